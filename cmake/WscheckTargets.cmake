@@ -1,0 +1,53 @@
+# Shared target helpers: every folder is one static library, every test folder
+# one test executable, all built with the same warnings.
+
+function(wscheck_set_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# wscheck_add_library(NAME [DEPS lib...] [EXCLUDE file...]) builds the folder's
+# *.cpp files (less EXCLUDE) into the static library wscheck_NAME. A folder
+# with no sources yet gives an interface library, so that its dependents link.
+function(wscheck_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
+  set(target wscheck_${name})
+  if(NOT sources)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(${target} STATIC ${sources} ${headers})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  wscheck_set_warnings(${target})
+endfunction()
+
+# wscheck_add_test(NAME [DEPS lib...] [QT] [TIMEOUT s]) builds the folder's
+# *.cpp files into the test executable NAME_tests and registers each test case
+# with CTest. QT gives the executable a main that opens an offscreen
+# QApplication before the tests run.
+function(wscheck_add_test name)
+  cmake_parse_arguments(ARG "QT" "TIMEOUT" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(exe ${name}_tests)
+  add_executable(${exe} ${sources})
+  wscheck_set_warnings(${exe})
+  target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gmock)
+  if(ARG_QT)
+    target_link_libraries(${exe} PRIVATE wscheck_test_qt_main)
+  else()
+    target_link_libraries(${exe} PRIVATE GTest::gtest_main)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${exe}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

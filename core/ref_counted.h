@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <utility>
+
+namespace ws {
+
+// Base of the shared reference types (arrays, maps, objects, code blocks):
+// copying a Value shares the one instance, as a grid shares the map a query
+// decoded.
+class RefCounted {
+ public:
+  RefCounted() = default;
+  RefCounted(const RefCounted&) = delete;
+  RefCounted& operator=(const RefCounted&) = delete;
+  virtual ~RefCounted() = default;
+
+  void addRef() const noexcept { nRefs.fetch_add(1, std::memory_order_relaxed); }
+  void release() const noexcept {
+    if (nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+  std::uint32_t refCount() const noexcept { return nRefs.load(std::memory_order_relaxed); }
+
+ private:
+  mutable std::atomic<std::uint32_t> nRefs{0};
+};
+
+// Intrusive owning pointer to a RefCounted instance.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(T* object) : pObject(object) {  // NOLINT: implicit from a fresh object
+    if (pObject) pObject->addRef();
+  }
+  Ref(const Ref& other) : Ref(other.pObject) {}
+  Ref(Ref&& other) noexcept : pObject(std::exchange(other.pObject, nullptr)) {}
+  template <class U>
+  Ref(const Ref<U>& other) : Ref(other.get()) {}  // NOLINT: upcast
+  ~Ref() {
+    if (pObject) pObject->release();
+  }
+  Ref& operator=(Ref other) noexcept {
+    std::swap(pObject, other.pObject);
+    return *this;
+  }
+
+  T* get() const noexcept { return pObject; }
+  T* operator->() const noexcept { return pObject; }
+  T& operator*() const noexcept { return *pObject; }
+  explicit operator bool() const noexcept { return pObject != nullptr; }
+  friend bool operator==(const Ref& a, const Ref& b) { return a.pObject == b.pObject; }
+
+ private:
+  T* pObject = nullptr;
+};
+
+template <class T, class... Args>
+Ref<T> makeRef(Args&&... args) {
+  return Ref<T>(new T(std::forward<Args>(args)...));
+}
+
+}  // namespace ws
