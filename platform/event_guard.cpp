@@ -1,0 +1,32 @@
+#include "platform/event_guard.h"
+
+#include <utility>
+
+#include "platform/modal_loop.h"
+
+namespace ws {
+
+namespace {
+std::exception_ptr& pendingException() {
+  static std::exception_ptr pending;
+  return pending;
+}
+}  // namespace
+
+void guardEvent(const std::function<void()>& body) noexcept {
+  if (pendingException()) return;  // the loop is ending; run nothing more
+  try {
+    body();
+  } catch (...) {
+    pendingException() = std::current_exception();
+    endAllModalLoops();
+  }
+}
+
+bool hasPendingException() noexcept { return static_cast<bool>(pendingException()); }
+
+void rethrowPendingException() {
+  if (auto pending = std::exchange(pendingException(), nullptr)) std::rethrow_exception(pending);
+}
+
+}  // namespace ws

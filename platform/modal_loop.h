@@ -1,0 +1,16 @@
+#pragma once
+
+class QDialog;
+
+namespace ws {
+
+// Runs a dialog modally, the program's only way into a window message loop:
+// LWRUNNING is true while it runs and gets its previous value back after.
+// A failure captured in an event handler during the loop ends the loop and is
+// rethrown here. Returns the dialog's result code.
+int runModal(QDialog& dialog);
+
+// Ends every modal loop that runModal is running (innermost first).
+void endAllModalLoops() noexcept;
+
+}  // namespace ws
