@@ -158,7 +158,9 @@ Value Value::string(std::string_view cBytes) {
   return v;
 }
 
-Value Value::symbol(std::string_view cName) { return heapString(Tag::Symbol, cName); }
+Value Value::symbol(std::string_view cName) {
+  return heapString(Tag::Symbol, cName);
+}
 
 Value Value::sharedOf(Tag tag, const RefCounted* pShared) {
   Value v;
@@ -172,11 +174,21 @@ Value Value::sharedOf(Tag tag, const RefCounted* pShared) {
 Value Value::array(std::vector<Value> aItems) {
   return array(makeRef<ValueArray>(std::move(aItems)));
 }
-Value Value::array(Ref<ValueArray> aArray) { return sharedOf(Tag::Array, aArray.get()); }
-Value Value::map() { return map(makeRef<ValueMap>()); }
-Value Value::map(Ref<ValueMap> hMap) { return sharedOf(Tag::Map, hMap.get()); }
-Value Value::object(Ref<Object> oObject) { return sharedOf(Tag::Object, oObject.get()); }
-Value Value::block(Ref<CodeBlock> bBlock) { return sharedOf(Tag::Block, bBlock.get()); }
+Value Value::array(Ref<ValueArray> aArray) {
+  return sharedOf(Tag::Array, aArray.get());
+}
+Value Value::map() {
+  return map(makeRef<ValueMap>());
+}
+Value Value::map(Ref<ValueMap> hMap) {
+  return sharedOf(Tag::Map, hMap.get());
+}
+Value Value::object(Ref<Object> oObject) {
+  return sharedOf(Tag::Object, oObject.get());
+}
+Value Value::block(Ref<CodeBlock> bBlock) {
+  return sharedOf(Tag::Block, bBlock.get());
+}
 
 Value Value::pointer(const void* pAddress) {
   Value v;
@@ -224,7 +236,9 @@ char Value::typeLetter() const noexcept {
   return kLetters[static_cast<int>(type())];
 }
 
-bool Value::asLogical() const noexcept { return tag() == Tag::Logical && big.nInt != 0; }
+bool Value::asLogical() const noexcept {
+  return tag() == Tag::Logical && big.nInt != 0;
+}
 
 Value::NumberKind Value::numberKind() const noexcept {
   switch (tag()) {
@@ -266,8 +280,12 @@ double Value::asDouble() const noexcept {
   }
 }
 
-int Value::width() const noexcept { return isNumber() ? big.nWidth : 0; }
-int Value::decimals() const noexcept { return tag() == Tag::Double ? big.nDecimals : 0; }
+int Value::width() const noexcept {
+  return isNumber() ? big.nWidth : 0;
+}
+int Value::decimals() const noexcept {
+  return tag() == Tag::Double ? big.nDecimals : 0;
+}
 
 std::int32_t Value::julian() const noexcept {
   return (tag() == Tag::Date || tag() == Tag::Timestamp) ? static_cast<std::int32_t>(big.nInt) : 0;
@@ -290,7 +308,9 @@ std::string_view Value::str() const noexcept {
 ValueArray& Value::arrayRef() const {
   return *static_cast<ValueArray*>(const_cast<RefCounted*>(big.pShared));
 }
-std::vector<Value>& Value::items() const { return arrayRef().aItems; }
+std::vector<Value>& Value::items() const {
+  return arrayRef().aItems;
+}
 ValueMap& Value::mapRef() const {
   return *static_cast<ValueMap*>(const_cast<RefCounted*>(big.pShared));
 }

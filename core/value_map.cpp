@@ -52,14 +52,17 @@ class ValueMap::Index {
  private:
   void rebuild() {
     std::size_t capacity = 16;
-    while (capacity < (rOwner.aEntries.size() + 1) * 2) capacity *= 2;
+    while (capacity < (rOwner.aEntries.size() + 1) * 2)
+      capacity *= 2;
     aSlots.assign(capacity, kEmptySlot);
-    for (std::size_t i = 0; i < rOwner.aEntries.size(); ++i) place(i);
+    for (std::size_t i = 0; i < rOwner.aEntries.size(); ++i)
+      place(i);
   }
   void place(std::size_t nPos) {
     const std::size_t mask = aSlots.size() - 1;
     std::size_t slot = hashKey(rOwner.aEntries[nPos].key.str(), rOwner.lIgnoreCase) & mask;
-    while (aSlots[slot] != kEmptySlot) slot = (slot + 1) & mask;
+    while (aSlots[slot] != kEmptySlot)
+      slot = (slot + 1) & mask;
     aSlots[slot] = static_cast<std::uint32_t>(nPos);
   }
 
@@ -142,6 +145,8 @@ void ValueMap::setCaseInsensitive(bool lIgnore) {
   dropIndex();
 }
 
-void ValueMap::dropIndex() const noexcept { pIndex.reset(); }
+void ValueMap::dropIndex() const noexcept {
+  pIndex.reset();
+}
 
 }  // namespace ws

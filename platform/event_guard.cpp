@@ -23,7 +23,9 @@ void guardEvent(const std::function<void()>& body) noexcept {
   }
 }
 
-bool hasPendingException() noexcept { return static_cast<bool>(pendingException()); }
+bool hasPendingException() noexcept {
+  return static_cast<bool>(pendingException());
+}
 
 void rethrowPendingException() {
   if (auto pending = std::exchange(pendingException(), nullptr)) std::rethrow_exception(pending);

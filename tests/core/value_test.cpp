@@ -28,7 +28,8 @@ TEST(Value, typeLettersCoverEveryKind) {
       {Value::pointer(nullptr), 'P'},
       {Value::symbol("MAIN"), 'S'},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.value.typeLetter(), c.letter);
+  for (const auto& c : cases)
+    EXPECT_EQ(c.value.typeLetter(), c.letter);
 }
 
 TEST(Value, numbersKeepKindWidthAndDecimals) {
@@ -59,7 +60,8 @@ TEST(Value, numbersKeepKindWidthAndDecimals) {
 TEST(Value, stringsKeepEveryByteInlineAndOnTheHeap) {
   for (std::size_t length : {0u, 1u, 15u, 16u, 1000u}) {
     std::string bytes(length, '\0');
-    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(i * 37);
+    for (std::size_t i = 0; i < length; ++i)
+      bytes[i] = static_cast<char>(i * 37);
     const Value v = Value::string(bytes);
     const Value copy = v;
     EXPECT_EQ(copy.str(), bytes);
@@ -102,7 +104,8 @@ TEST(ValueMap, keepsInsertionOrderAndReplacesInPlace) {
 TEST(ValueMap, keysAreByteExactUnlessCaseInsensitive) {
   for (int count : {3, 200}) {  // scanned and indexed sizes
     ValueMap map;
-    for (int i = 0; i < count; ++i) map.assign("key" + std::to_string(i), Value::integer(i));
+    for (int i = 0; i < count; ++i)
+      map.assign("key" + std::to_string(i), Value::integer(i));
     map.assign("Ano", Value::integer(-1));
     EXPECT_EQ(map.find("ano"), nullptr);
     ASSERT_NE(map.find("Ano"), nullptr);
@@ -119,7 +122,8 @@ TEST(ValueMap, keysAreByteExactUnlessCaseInsensitive) {
 
 TEST(ValueMap, eraseKeepsOrderAndLookUp) {
   ValueMap map;
-  for (int i = 0; i < 20; ++i) map.assign(std::to_string(i), Value::integer(i));
+  for (int i = 0; i < 20; ++i)
+    map.assign(std::to_string(i), Value::integer(i));
   ASSERT_NE(map.find("5"), nullptr);
   EXPECT_TRUE(map.erase("5"));
   EXPECT_EQ(map.find("5"), nullptr);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/value.h"
+
+namespace ws {
+
+// Text forms of Values shared by the grid cells and the error report.
+
+// The plain text of any Value; never fails.
+std::string CVALTOCHAR(const Value& uValue);
+// The literal form of a Value: arrays as {a,b}, maps as { k => v }, strings quoted.
+std::string VALUETOEXP(const Value& uValue);
+// A string as a quoted literal: "..." or '...' or [...], else the E"..." form.
+std::string STRINGTOLITERAL(std::string_view cText);
+
+// A timestamp as text: the time alone ("hh:mm:ss.fff") when its date is empty,
+// otherwise "mm/dd/yy hh:mm:ss.fff".
+std::string timestampText(const Value& tValue);
+
+}  // namespace ws
