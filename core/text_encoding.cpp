@@ -41,6 +41,25 @@ int leadingOnes(unsigned char c) {
   return n;
 }
 
+// Byte strings map to UTF-16 and back one character at a time.
+template <class Convert>
+std::u16string widen(std::string_view cBytes, Convert convert) {
+  std::u16string text;
+  text.reserve(cBytes.size());
+  for (char c : cBytes)
+    text.push_back(convert(static_cast<unsigned char>(c)));
+  return text;
+}
+
+template <class Convert>
+std::string narrow(std::u16string_view cText, Convert convert) {
+  std::string bytes;
+  bytes.reserve(cText.size());
+  for (char16_t u : cText)
+    bytes.push_back(static_cast<char>(convert(u)));
+  return bytes;
+}
+
 }  // namespace
 
 char16_t utf16FromCp437(unsigned char cByte) noexcept {
@@ -55,19 +74,11 @@ unsigned char cp437FromUtf16(char16_t cUnit) noexcept {
 }
 
 std::u16string utf16FromCp437(std::string_view cBytes) {
-  std::u16string text;
-  text.reserve(cBytes.size());
-  for (char c : cBytes)
-    text.push_back(utf16FromCp437(static_cast<unsigned char>(c)));
-  return text;
+  return widen(cBytes, [](unsigned char c) { return utf16FromCp437(c); });
 }
 
 std::string cp437FromUtf16(std::u16string_view cText) {
-  std::string bytes;
-  bytes.reserve(cText.size());
-  for (char16_t u : cText)
-    bytes.push_back(static_cast<char>(cp437FromUtf16(u)));
-  return bytes;
+  return narrow(cText, [](char16_t u) { return cp437FromUtf16(u); });
 }
 
 char16_t utf16FromAnsi(unsigned char cByte) noexcept {
@@ -81,19 +92,11 @@ unsigned char ansiFromUtf16(char16_t cUnit) noexcept {
 }
 
 std::u16string utf16FromAnsi(std::string_view cBytes) {
-  std::u16string text;
-  text.reserve(cBytes.size());
-  for (char c : cBytes)
-    text.push_back(utf16FromAnsi(static_cast<unsigned char>(c)));
-  return text;
+  return widen(cBytes, [](unsigned char c) { return utf16FromAnsi(c); });
 }
 
 std::string ansiFromUtf16(std::u16string_view cText) {
-  std::string bytes;
-  bytes.reserve(cText.size());
-  for (char16_t u : cText)
-    bytes.push_back(static_cast<char>(ansiFromUtf16(u)));
-  return bytes;
+  return narrow(cText, [](char16_t u) { return ansiFromUtf16(u); });
 }
 
 bool isDisplayUtf8(std::string_view cBytes) noexcept {
