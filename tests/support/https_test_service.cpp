@@ -29,8 +29,10 @@ TestCertificates certificatesFor(const HttpsTestServiceOptions& options) {
   if (options.lReuseCertificates && !folder.empty() &&
       std::filesystem::exists(folder / TestCertificates::kCaFile) &&
       std::filesystem::exists(folder / TestCertificates::kServerFile) &&
-      std::filesystem::exists(folder / TestCertificates::kServerKeyFile))
-    return TestCertificates::load(folder);
+      std::filesystem::exists(folder / TestCertificates::kServerKeyFile)) {
+    TestCertificates kept = TestCertificates::load(folder);
+    if (kept.isCurrent()) return kept;
+  }
   return TestCertificates(options.aCertificateNames, folder);
 }
 

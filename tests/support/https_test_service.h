@@ -29,7 +29,7 @@ struct HttpsTestServiceOptions {
   std::uint16_t nPort = 0;
   // Where the certificate files go; empty means a temporary folder that goes
   // away with the service. With lReuseCertificates, files already there serve
-  // again instead of new ones.
+  // again instead of new ones, until the server certificate expires.
   std::filesystem::path certificateFolder;
   bool lReuseCertificates = false;
   // The answer to every request that no queued reply is left for.

@@ -178,6 +178,10 @@ TestCertificates TestCertificates::load(const std::filesystem::path& folder) {
   return certificates;
 }
 
+bool TestCertificates::isCurrent() const {
+  return X509_cmp_current_time(X509_get0_notAfter(serverCert.get())) > 0;
+}
+
 TestCertificates::~TestCertificates() {
   if (!lRemoveFolder) return;
   std::error_code ignored;

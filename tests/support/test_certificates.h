@@ -38,6 +38,8 @@ class TestCertificates {
   TestCertificates(TestCertificates&& other) noexcept;
   TestCertificates& operator=(TestCertificates&&) = delete;
 
+  // True while the server certificate has not expired.
+  bool isCurrent() const;
   const std::filesystem::path& folder() const { return folderPath; }
   std::filesystem::path caFile() const { return folderPath / kCaFile; }
   X509* serverCertificate() const { return serverCert.get(); }
