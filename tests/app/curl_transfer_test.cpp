@@ -63,7 +63,7 @@ TEST_F(CurlTransfer, downloadBuffer_growsBy65536OnlyWhenAChunkDoesNotFit) {
     std::size_t nBodySize;
     std::size_t nCapacity;
   };
-  const Case cases[] = {{0, 65536}, {65536, 65536}, {65537, 131072}, {200000, 262144}};
+  const Case cases[] = {{0, 65536}, {65536, 65536}, {65537, 131072}, {140000, 196608}};
   for (const Case& c : cases) {
     std::string cBody(c.nBodySize, 'x');
     if (!cBody.empty()) cBody.back() = 'z';  // shows the last byte arrives in its place
