@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "core/ascii_case.h"
+
 namespace ws {
 
 namespace {
@@ -78,18 +80,9 @@ constexpr std::array<Field, 14> kFields = {{
     {"CARGO", &ErrorRecord::CARGO},
 }};
 
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
-
 const Field* fieldNamed(std::string_view cName) {
   for (const Field& field : kFields)
-    if (sameNameIgnoringCase(field.cName, cName)) return &field;
+    if (equalIgnoringAsciiCase(field.cName, cName)) return &field;
   return nullptr;
 }
 

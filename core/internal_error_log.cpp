@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "core/call_frames.h"
-#include "core/date.h"
 
 namespace ws {
 
@@ -33,17 +32,19 @@ constexpr std::string_view kClosingLine =
 static_assert(kClosingLine.size() == 73, "72 dashes and the line end");
 
 EntryTime localTimeNow() {
-  const CalendarDate date = today();
-  const auto nSeconds = static_cast<long>(secondsSinceMidnight());
-  return {date.nYear,
-          date.nMonth,
-          date.nDay,
-          static_cast<int>(nSeconds / 3600),
-          static_cast<int>(nSeconds / 60 % 60),
-          static_cast<int>(nSeconds % 60)};
+  return entryTime(today(), static_cast<long>(secondsSinceMidnight()));
 }
 
 }  // namespace
+
+EntryTime entryTime(const CalendarDate& date, long nSecondOfDay) noexcept {
+  return {date.nYear,
+          date.nMonth,
+          date.nDay,
+          static_cast<int>(nSecondOfDay / 3600),
+          static_cast<int>(nSecondOfDay / 60 % 60),
+          static_cast<int>(nSecondOfDay % 60)};
+}
 
 void setProgramPath(std::string cPath) {
   programPathStore() = std::move(cPath);

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/date.h"
+
 namespace ws {
 
 // The internal-error log: "qv_out.log" in the current folder, appended on a
@@ -40,6 +42,9 @@ struct EntryTime {
   int nMinute = 0;
   int nSecond = 0;
 };
+
+// The moment of a local date and a whole second of that day.
+EntryTime entryTime(const CalendarDate& date, long nSecondOfDay) noexcept;
 
 // The program path that entries name; start-up sets it once.
 void setProgramPath(std::string cPath);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/quit_request.h"
 #include "platform/modal_loop.h"
 
 namespace ws {
@@ -14,7 +15,8 @@ std::exception_ptr& pendingException() {
 }  // namespace
 
 void guardEvent(const std::function<void()>& body) noexcept {
-  if (pendingException()) return;  // the loop is ending; run nothing more
+  // The loop is ending, or the process is shutting down: run nothing more.
+  if (pendingException() || quitRequested()) return;
   try {
     body();
   } catch (...) {
@@ -23,7 +25,9 @@ void guardEvent(const std::function<void()>& body) noexcept {
   }
 }
 
-bool hasPendingException() noexcept { return static_cast<bool>(pendingException()); }
+bool hasPendingException() noexcept {
+  return static_cast<bool>(pendingException());
+}
 
 void rethrowPendingException() {
   if (auto pending = std::exchange(pendingException(), nullptr)) std::rethrow_exception(pending);

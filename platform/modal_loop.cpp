@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/process_state.h"
+#include "core/quit_request.h"
 #include "platform/event_guard.h"
 
 namespace ws {
@@ -35,6 +36,7 @@ class LoopScope {
 
 int runModal(QDialog& dialog) {
   rethrowPendingException();
+  checkQuit();  // no window opens once the process is shutting down
   int nResult = QDialog::Rejected;
   {
     LoopScope scope(dialog);

@@ -6,22 +6,12 @@
 #include <vector>
 
 #include "core/call_frames.h"
+#include "tests/support/exit_steps_trail.h"
 
 namespace ws {
 namespace {
 
-class QuitRequest : public testing::Test {
- protected:
-  void SetUp() override {
-    clearQuitState();
-    setExitSteps([this] { aTrail.push_back("exit steps"); });
-  }
-  void TearDown() override {
-    setExitSteps({});
-    clearQuitState();
-  }
-  std::vector<std::string> aTrail;
-};
+using QuitRequest = test::ExitStepsTrail;
 
 void procedureThatQuits(std::vector<std::string>& aTrail) {
   CallFrame oFrame("GUARD", "guard.cpp", 1);
