@@ -21,7 +21,7 @@ void guardEvent(const std::function<void()>& body) noexcept {
     body();
   } catch (...) {
     pendingException() = std::current_exception();
-    endAllModalLoops();
+    endInnermostLoop();
   }
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QTimer>
 #include <string>
 #include <vector>
 
 #include "core/process_state.h"
+#include "core/protected_section.h"
 #include "core/quit_request.h"
 #include "platform/event_guard.h"
 #include "platform/modal_loop.h"
@@ -70,6 +72,37 @@ TEST_F(ModalQuit, afterAQuit_noDialogOpensAndNoHandlerRuns) {
   });
   EXPECT_THROW(runModal(dialog), QuitUnwind);
   EXPECT_FALSE(lShown);
+  EXPECT_EQ(aTrail, std::vector<std::string>{"exit steps"});
+}
+
+TEST_F(ModalQuit, breakInANestedDialog_endsOnlyTheLoopsInsideItsSection) {
+  QDialog outer;
+  QDialog inner(&outer);
+  onceShown(outer, [&] {
+    const auto uBroken = protectedSection([&] {
+      onceShown(inner, [] { BREAK(Value::string("left")); });
+      runModal(inner);
+      aTrail.push_back("after inner runModal");
+    });
+    aTrail.push_back(uBroken ? std::string(uBroken->str()) : "no break");
+    aTrail.push_back(outer.isVisible() ? "outer still open" : "outer closed");
+    outer.accept();
+  });
+  EXPECT_EQ(runModal(outer), QDialog::Accepted);
+  EXPECT_EQ(aTrail, (std::vector<std::string>{"left", "outer still open"}));
+}
+
+TEST_F(ModalQuit, quitInALocalLoop_endsItAndLeavesTheMessageLoopFlagAlone) {
+  QEventLoop loop;
+  bool lFlagSeen = true;
+  QTimer::singleShot(0, &loop, [&] {
+    guardEvent([&] {
+      lFlagSeen = LWRUNNING();
+      requestQuit();
+    });
+  });
+  EXPECT_THROW(runLocalLoop(loop), QuitUnwind);
+  EXPECT_FALSE(lFlagSeen);
   EXPECT_EQ(aTrail, std::vector<std::string>{"exit steps"});
 }
 
