@@ -11,6 +11,8 @@
 #include <atomic>
 #include <memory>
 
+#include "platform/event_guard.h"
+#include "platform/modal_loop.h"
 #include "platform/xml_http_trust.h"
 
 namespace ws {
@@ -126,16 +128,20 @@ HttpExchangeResult exchangeHttp(const HttpExchangeRequest& request) {
   QObject::connect(reply.get(), &QNetworkReply::encrypted, &loop, restartStallTimer);
   QObject::connect(reply.get(), &QNetworkReply::sslErrors, &loop,
                    [&aTlsErrors](const QList<QSslError>& aErrors) {
-                     for (const QSslError& error : aErrors)
-                       aTlsErrors << error.errorString();
+                     guardEvent([&] {
+                       for (const QSslError& error : aErrors)
+                         aTlsErrors << error.errorString();
+                     });
                    });
   QObject::connect(&stallTimer, &QTimer::timeout, &loop, [&] {
-    lStalled = true;
-    reply->abort();
+    guardEvent([&] {
+      lStalled = true;
+      reply->abort();
+    });
   });
 
   stallTimer.start();
-  if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (!reply->isFinished()) runLocalLoop(loop);
   stallTimer.stop();
 
   if (lStalled || !isHttpAnswer(*reply)) return failureOf(*reply, aTlsErrors, lStalled, nLimit);

@@ -39,7 +39,8 @@ struct HttpExchangeResult {
 // Sends the request and waits for the whole answer in a local event loop
 // that leaves user input alone, so no window reacts meanwhile. An answer of
 // any HTTP status is a success; a failure carries its cause. Needs the
-// application object.
+// application object. A failure or quit request raised by an event handler
+// while the loop runs ends the exchange and is rethrown from here.
 HttpExchangeResult exchangeHttp(const HttpExchangeRequest& request);
 
 // How long an exchange may go without any progress before it fails.

@@ -6,6 +6,16 @@
 
 namespace ws {
 
+namespace {
+
+// Reading the system's store takes a good part of a second; it is read once.
+const QList<QSslCertificate>& systemAuthorities() {
+  static const QList<QSslCertificate> aSystem = QSslConfiguration::systemCaCertificates();
+  return aSystem;
+}
+
+}  // namespace
+
 QSslConfiguration xmlHttpTlsConfiguration() {
   QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
   configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
@@ -16,7 +26,7 @@ QSslConfiguration xmlHttpTlsConfiguration() {
   if (aExtra.isEmpty()) return configuration;
   // Once a configuration lists authorities it stops loading the system's on
   // demand, so the system's are listed too.
-  configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + aExtra);
+  configuration.setCaCertificates(systemAuthorities() + aExtra);
   return configuration;
 }
 
