@@ -92,8 +92,12 @@ HRESULT ClassRegistry::createInstance(const ClassId& clsid, Ref<Dispatch>& pInst
     fnFactory = found->second;
   }
   // The factory runs unlocked: a class may create other objects while it starts.
-  pInstance = fnFactory();
-  return pInstance ? S_OK : E_FAIL;
+  Ref<Dispatch> pMade;
+  const HRESULT nStatus = fnFactory(pMade);
+  if (failed(nStatus)) return nStatus;
+  if (!pMade) return E_FAIL;
+  pInstance = std::move(pMade);
+  return nStatus;
 }
 
 HRESULT clsidFromString(std::u16string_view cText, ClassId& clsid) {

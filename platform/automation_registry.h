@@ -23,8 +23,8 @@ struct ClassId {
   friend auto operator<=>(const ClassId&, const ClassId&) = default;
 };
 
-// Makes one new instance of a registered class.
-using ClassFactory = std::function<Ref<Dispatch>()>;
+// Makes one new instance of a registered class, or says why it cannot.
+using ClassFactory = std::function<HRESULT(Ref<Dispatch>& pInstance)>;
 
 // The classes that can be created by name: ProgIDs (any letter case) lead to
 // class ids, class ids to factories. A ProgID may name a class that is not

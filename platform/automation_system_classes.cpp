@@ -4,7 +4,10 @@
 namespace ws {
 
 void registerSystemClasses(ClassRegistry& registry) {
-  registry.registerClass(xmlHttpClassId(), [] { return Ref<Dispatch>(new XmlHttpRequest()); });
+  registry.registerClass(xmlHttpClassId(), [](Ref<Dispatch>& pInstance) {
+    pInstance = Ref<Dispatch>(new XmlHttpRequest());
+    return S_OK;
+  });
   registry.registerProgId(kXmlHttpProgId, xmlHttpClassId());
 }
 

@@ -14,6 +14,11 @@ const ClassId kTestClass = *ClassId::parse(u"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8
 
 class Nothing final : public DispatchObject {};
 
+HRESULT makeNothing(Ref<Dispatch>& pInstance) {
+  pInstance = Ref<Dispatch>(new Nothing());
+  return S_OK;
+}
+
 // A registry of its own, on a thread that has initialised the layer.
 class Registry : public testing::Test {
  protected:
@@ -64,13 +69,13 @@ TEST_F(Registry, registeredClassIsCreatedAndAnUnregisteredOneIsNot) {
   Ref<Dispatch> pObject;
   EXPECT_EQ(registry.createInstance(kTestClass, pObject), REGDB_E_CLASSNOTREG);
   EXPECT_FALSE(pObject);
-  registry.registerClass(kTestClass, [] { return Ref<Dispatch>(new Nothing()); });
+  registry.registerClass(kTestClass, makeNothing);
   EXPECT_EQ(registry.createInstance(kTestClass, pObject), S_OK);
   EXPECT_TRUE(pObject);
 }
 
 TEST_F(Registry, unregisterRemovesTheClassAndItsProgIds) {
-  registry.registerClass(kTestClass, [] { return Ref<Dispatch>(new Nothing()); });
+  registry.registerClass(kTestClass, makeNothing);
   registry.registerProgId(u"Test.Thing", kTestClass);
   registry.unregister(kTestClass);
   ClassId clsid;
@@ -79,10 +84,22 @@ TEST_F(Registry, unregisterRemovesTheClassAndItsProgIds) {
   EXPECT_EQ(registry.createInstance(kTestClass, pObject), REGDB_E_CLASSNOTREG);
 }
 
-TEST_F(Registry, factoryThatMakesNothingFails) {
-  registry.registerClass(kTestClass, [] { return Ref<Dispatch>(); });
-  Ref<Dispatch> pObject;
-  EXPECT_EQ(registry.createInstance(kTestClass, pObject), E_FAIL);
+TEST_F(Registry, failingFactoryGivesItsStatusAndOneThatMakesNothingFails) {
+  const std::pair<ClassFactory, HRESULT> cases[] = {
+      {[](Ref<Dispatch>&) { return E_OUTOFMEMORY; }, E_OUTOFMEMORY},
+      {[](Ref<Dispatch>& pInstance) {
+         pInstance = Ref<Dispatch>(new Nothing());
+         return E_ACCESSDENIED;
+       },
+       E_ACCESSDENIED},
+      {[](Ref<Dispatch>&) { return S_OK; }, E_FAIL},
+  };
+  for (const auto& [fnFactory, nStatus] : cases) {
+    registry.registerClass(kTestClass, fnFactory);
+    Ref<Dispatch> pObject;
+    EXPECT_EQ(registry.createInstance(kTestClass, pObject), nStatus);
+    EXPECT_FALSE(pObject);
+  }
 }
 
 TEST(ProcessRegistry, holdsTheHttpRequestClass) {
