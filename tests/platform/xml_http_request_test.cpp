@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <algorithm>
 
+#include "core/protected_section.h"
+#include "platform/event_guard.h"
 #include "tests/platform/xml_http_fixture.h"
 
 namespace ws {
@@ -116,6 +119,16 @@ TEST_F(HttpRequestOverService, stalledAnswerFailsAtTheStallLimit) {
     EXPECT_EQ(request.description(), "Request timed out: nothing received for 0.3 s");
     EXPECT_EQ(request.responseText().vt, VT_EMPTY);
   }
+}
+
+TEST_F(HttpRequestOverService, breakRaisedByAnEventHandlerEndsTheWaitingSend) {
+  service.queueReply({200, "application/json", "{}", ReplyFault::StallBeforeReply});
+  ASSERT_EQ(request.open(service.url()), S_OK);
+  QTimer::singleShot(50, [] { guardEvent([] { BREAK(Value::string("left")); }); });
+  const std::optional<Value> uBroken = protectedSection([&] { request.send(u"{}"); });
+  ASSERT_TRUE(uBroken);
+  EXPECT_EQ(*uBroken, Value::string("left"));
+  EXPECT_EQ(request.responseText().vt, VT_EMPTY);
 }
 
 TEST(HttpStallLimit, isSixtySecondsUnlessATestShortensIt) {
