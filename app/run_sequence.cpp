@@ -123,7 +123,11 @@ int runSequence(int argc, const char* const* argv, const RunOptions& options) {
 
   runStartupAndMain(steps, options, commandLine);
 
-  runExitStepsOnce();
+  try {
+    runExitStepsOnce();
+  } catch (const QuitUnwind&) {
+    // A quit asked for by an EXIT step: shutdown is already under way.
+  }
   steps.announce("release");
   finishGuiApplicationRelease();
   setExitSteps({});

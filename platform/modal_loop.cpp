@@ -73,7 +73,8 @@ int runModal(QDialog& dialog) {
 }
 
 int runLocalLoop(QEventLoop& loop) {
-  return runGuardedLoop({nullptr, &loop}, [&] { return loop.exec(); });
+  return runGuardedLoop({nullptr, &loop},
+                        [&] { return loop.exec(QEventLoop::ExcludeUserInputEvents); });
 }
 
 void endInnermostLoop() noexcept {

@@ -16,7 +16,8 @@ int runModal(QDialog& dialog);
 // Runs a local event loop that is no window message loop (a synchronous
 // exchange waiting for its answer): LWRUNNING is left alone, and failures
 // and quit requests from its event handlers end it and are rethrown here as
-// in runModal. Returns the loop's exit code.
+// in runModal. User input waits until it ends, so no window reacts to keys
+// or clicks meanwhile. Returns the loop's exit code.
 int runLocalLoop(QEventLoop& loop);
 
 // Ends the innermost loop that runModal or runLocalLoop is running. The event
