@@ -3,20 +3,11 @@
 #include <QJSValue>
 #include <string>
 
-#include "core/text_encoding.h"
+#include "ui/browser_text.h"
 #include "ui/js_values.h"
 #include "ui/script_watchdog.h"
 
 namespace ws {
-
-namespace {
-
-QString scriptText(std::string_view cText) {
-  const std::u16string cUtf16 = displayText(cText);
-  return QString::fromUtf16(cUtf16.data(), static_cast<qsizetype>(cUtf16.size()));
-}
-
-}  // namespace
 
 ExpressionEngine::ExpressionEngine(std::chrono::milliseconds nLimit) : nTimeLimit(nLimit) {}
 
@@ -25,7 +16,7 @@ ExpressionEngine::Outcome ExpressionEngine::evaluate(std::string_view cText, con
   // The Function constructor parses the body on its own, so the text cannot
   // reach outside the function it is compiled into. The line break lets the
   // text end in a line comment.
-  const QString cBody = QStringLiteral("return (") + scriptText(cText) + QStringLiteral("\n);");
+  const QString cBody = QStringLiteral("return (") + qtDisplayText(cText) + QStringLiteral("\n);");
   ScriptWatchdog watchdog(oEngine, nTimeLimit);
   QJSValue jsFunction = oEngine.globalObject()
                             .property(QStringLiteral("Function"))

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/date.h"
-#include "core/text_encoding.h"
 #include "core/value_map.h"
+#include "ui/browser_text.h"
 #include "ui/value_text.h"
 
 namespace ws {
@@ -23,16 +23,6 @@ namespace {
 constexpr double kLargestExactInteger = 9007199254740992.0;  // 2^53
 constexpr int kMaxDecimals = 20;
 constexpr std::int32_t kMillisPerDay = 86'400'000;
-
-QString qtText(std::string_view cBytes) {
-  const std::u16string cText = displayText(cBytes);
-  return QString::fromUtf16(cText.data(), static_cast<qsizetype>(cText.size()));
-}
-
-std::string programText(const QString& cText) {
-  return utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(cText.utf16()),
-                                           static_cast<std::size_t>(cText.size())));
-}
 
 QDateTime localDateTime(std::int32_t nJulian, std::int32_t nMillisOfDay) {
   const CalendarDate date = dateFromJulian(nJulian);
@@ -53,7 +43,7 @@ class ToScript {
       case Value::Type::Number:
         return QJSValue(uValue.asDouble());
       case Value::Type::String:
-        return QJSValue(qtText(uValue.str()));
+        return QJSValue(qtDisplayText(uValue.str()));
       case Value::Type::Date:
         if (uValue.julian() == 0) return QJSValue(QJSValue::NullValue);
         return oEngine.toScriptValue(localDateTime(uValue.julian(), 0));
@@ -63,7 +53,7 @@ class ToScript {
       case Value::Type::Map:
         return container(uValue);
       default:
-        return QJSValue(qtText(CVALTOCHAR(uValue)));
+        return QJSValue(qtDisplayText(CVALTOCHAR(uValue)));
     }
   }
 
@@ -79,7 +69,7 @@ class ToScript {
     } else {
       jsResult = oEngine.newObject();
       for (const auto& entry : uValue.mapRef())
-        jsResult.setProperty(qtText(entry.key.str()), convert(entry.value));
+        jsResult.setProperty(qtDisplayText(entry.key.str()), convert(entry.value));
     }
     aOpen.erase(uValue.identity());
     return jsResult;
@@ -134,7 +124,7 @@ class FromScript {
     if (!count()) return Value();
     if (jsValue.isBool()) return Value::logical(jsValue.toBool());
     if (jsValue.isNumber()) return numberFromScript(jsValue.toNumber());
-    if (jsValue.isString()) return Value::string(programText(jsValue.toString()));
+    if (jsValue.isString()) return Value::string(utf8Bytes(jsValue.toString()));
     if (jsValue.isDate()) return dateFromScript(jsValue);
     if (jsValue.isCallable() || !jsValue.isObject()) return Value();
     if (nDepth >= kMaxScriptDepth) {
@@ -171,7 +161,7 @@ class FromScript {
     QJSValueIterator it(jsObject);
     while (lFits && it.hasNext()) {
       it.next();
-      hResult.mapRef().assign(programText(it.name()), value(it.value(), nDepth + 1));
+      hResult.mapRef().assign(utf8Bytes(it.name()), value(it.value(), nDepth + 1));
     }
     return hResult;
   }
