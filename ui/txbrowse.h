@@ -104,6 +104,8 @@ class TXBrowse {
   void SeekChar(char cChar);
   bool Delete();
   void MoveColumn(int nFromDisplay, int nToDisplay);
+  // A width the user gave: it stays, and the spare width is handed out anew.
+  void SetColumnWidth(TXBrwColumn& oCol, int nNewWidth);
   bool ToggleColumn(int nColNo);
 
   // Columns by display position (from 1) and the current one.

@@ -185,4 +185,11 @@ void TXBrowse::FontSize(int nDelta) {
   redraw(Redraw::All);
 }
 
+void TXBrowse::SetColumnWidth(TXBrwColumn& oCol, int nNewWidth) {
+  if (nStretchedCol == oCol.nCreationOrder) nStretchedCol.reset();
+  oCol.nWidth = nNewWidth;
+  ColStretch();
+  redraw(Redraw::All);
+}
+
 }  // namespace ws
