@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTest>
+#include <QWheelEvent>
 #include <cstdlib>
 #include <memory>
 
@@ -65,6 +66,14 @@ class GridFixture {
 
   void key(int nKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(widget.get(), static_cast<Qt::Key>(nKey), modifiers);
+  }
+
+  // A wheel turn of nNotches notches (positive: away from the user) at a point.
+  void wheel(QPoint point, int nNotches, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+             Qt::MouseButtons buttons = Qt::NoButton) {
+    QWheelEvent event(point, viewport()->mapToGlobal(point), QPoint(), QPoint(0, 120 * nNotches),
+                      buttons, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport(), &event);
   }
 
   // A point well inside cell (screen row, display column).
