@@ -14,4 +14,10 @@ std::string utf8Bytes(const QString& cText) {
                                            static_cast<std::size_t>(cText.size())));
 }
 
+std::string trimmedBlanks(std::string_view cText) {
+  const auto nFirst = cText.find_first_not_of(' ');
+  if (nFirst == std::string_view::npos) return {};
+  return std::string(cText.substr(nFirst, cText.find_last_not_of(' ') - nFirst + 1));
+}
+
 }  // namespace ws

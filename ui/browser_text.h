@@ -16,4 +16,7 @@ QString qtDisplayText(std::string_view cBytes);
 // windows show again as the same characters.
 std::string utf8Bytes(const QString& cText);
 
+// A text without its leading and trailing blanks.
+std::string trimmedBlanks(std::string_view cText);
+
 }  // namespace ws

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "ui/browser_text.h"
 #include "ui/input_box.h"
 #include "ui/message_box.h"
 
@@ -10,13 +11,6 @@ namespace ws {
 namespace {
 
 constexpr int kFieldLength = 200;
-
-std::string trimmed(std::string_view cText) {
-  const auto nFirst = cText.find_first_not_of(' ');
-  if (nFirst == std::string_view::npos) return {};
-  const auto nLast = cText.find_last_not_of(' ');
-  return std::string(cText.substr(nFirst, nLast - nFirst + 1));
-}
 
 void alert(std::string_view cWhat, const std::string& cText) {
   MSGALERT({Value::string(std::string(cWhat) + "\r\n" + cText)});
@@ -42,7 +36,7 @@ void runExpressionPrompt(const ExpressionPromptHost& host, std::chrono::millisec
   for (;;) {
     const auto cEntered = inputBox(host.pOwner, "Enter", "EXPRESSION", kFieldLength);
     if (!cEntered) return;
-    const std::string cText = trimmed(*cEntered);
+    const std::string cText = trimmedBlanks(*cEntered);
     if (cText.empty()) return;
     const auto [oBrw, oCol] = host.bScriptValues();
     const ExpressionEngine::Outcome outcome = engine.evaluate(cText, oBrw, oCol);
