@@ -1,125 +1,101 @@
 #include "core/value_map.h"
 
 #include <cstring>
+#include <new>
 
 namespace ws {
 
 namespace {
 
-// Maps up to this size are scanned: comparing a few inline keys costs less
-// than hashing, and the index would double their memory.
-constexpr std::size_t kScanLimit = 8;
-constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
-
-unsigned char foldAscii(unsigned char c) noexcept {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+// Values hold no pointers into themselves, so moving them to new storage is
+// a byte copy; the old bytes are then dropped without destruction.
+Value* allocateValues(std::size_t nCount) {
+  return static_cast<Value*>(::operator new(nCount * sizeof(Value)));
 }
 
-std::uint64_t hashKey(std::string_view cKey, bool lIgnoreCase) noexcept {
-  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
-  for (char ch : cKey) {
-    auto c = static_cast<unsigned char>(ch);
-    if (lIgnoreCase) c = foldAscii(c);
-    h = (h ^ c) * 1099511628211ull;
-  }
-  return h;
+void relocateValues(Value* pTo, Value* pFrom, std::size_t nCount) noexcept {
+  if (nCount)
+    std::memcpy(static_cast<void*>(pTo), static_cast<void*>(pFrom), nCount * sizeof(Value));
 }
 
 }  // namespace
 
-// Open-addressing table of entry positions, rebuilt whenever positions shift.
-class ValueMap::Index {
- public:
-  Index(const ValueMap& owner) : rOwner(owner) { rebuild(); }
-
-  std::optional<std::size_t> find(std::string_view cKey) const {
-    const std::size_t mask = aSlots.size() - 1;
-    for (std::size_t slot = hashKey(cKey, rOwner.lIgnoreCase) & mask;; slot = (slot + 1) & mask) {
-      const std::uint32_t pos = aSlots[slot];
-      if (pos == kEmptySlot) return std::nullopt;
-      if (rOwner.keysMatch(rOwner.aEntries[pos].key.str(), cKey)) return pos;
-    }
-  }
-
-  void added(std::size_t nPos) {
-    if ((rOwner.aEntries.size() + 1) * 2 > aSlots.size()) {
-      rebuild();
-      return;
-    }
-    place(nPos);
-  }
-
- private:
-  void rebuild() {
-    std::size_t capacity = 16;
-    while (capacity < (rOwner.aEntries.size() + 1) * 2)
-      capacity *= 2;
-    aSlots.assign(capacity, kEmptySlot);
-    for (std::size_t i = 0; i < rOwner.aEntries.size(); ++i)
-      place(i);
-  }
-  void place(std::size_t nPos) {
-    const std::size_t mask = aSlots.size() - 1;
-    std::size_t slot = hashKey(rOwner.aEntries[nPos].key.str(), rOwner.lIgnoreCase) & mask;
-    while (aSlots[slot] != kEmptySlot)
-      slot = (slot + 1) & mask;
-    aSlots[slot] = static_cast<std::uint32_t>(nPos);
-  }
-
-  const ValueMap& rOwner;
-  std::vector<std::uint32_t> aSlots;
-};
-
-ValueMap::ValueMap() = default;
-ValueMap::~ValueMap() = default;
-
-bool ValueMap::keysMatch(std::string_view a, std::string_view b) const noexcept {
-  if (a.size() != b.size()) return false;
-  if (!lIgnoreCase) return std::memcmp(a.data(), b.data(), a.size()) == 0;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (foldAscii(static_cast<unsigned char>(a[i])) != foldAscii(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+ValueMap::~ValueMap() {
+  destroyValues();
 }
 
-std::optional<std::size_t> ValueMap::scan(std::string_view cKey) const {
-  for (std::size_t i = 0; i < aEntries.size(); ++i)
-    if (keysMatch(aEntries[i].key.str(), cKey)) return i;
-  return std::nullopt;
+void ValueMap::destroyValues() noexcept {
+  for (std::uint32_t i = 0; i < nSize; ++i)
+    pValues[i].~Value();
+  ::operator delete(pValues);
+  pValues = nullptr;
+  nSize = nCapacity = 0;
+}
+
+Ref<ValueMap> ValueMap::withKeys(Ref<KeyList> hKeys, std::span<Value> aValues) {
+  Ref<ValueMap> map = makeRef<ValueMap>();
+  if (aValues.empty()) return map;
+  map->pValues = allocateValues(aValues.size());
+  for (std::size_t i = 0; i < aValues.size(); ++i)
+    new (&map->pValues[i]) Value(std::move(aValues[i]));
+  map->nSize = map->nCapacity = static_cast<std::uint32_t>(aValues.size());
+  map->pKeys = std::move(hKeys);
+  return map;
 }
 
 std::optional<std::size_t> ValueMap::indexOf(std::string_view cKey) const {
-  if (aEntries.size() <= kScanLimit) return scan(cKey);
-  if (!pIndex) pIndex = std::make_unique<Index>(*this);
-  return pIndex->find(cKey);
+  if (!pKeys) return std::nullopt;
+  return pKeys->find(cKey, lIgnoreCase);
 }
 
 Value* ValueMap::find(std::string_view cKey) {
   const auto pos = indexOf(cKey);
-  return pos ? &aEntries[*pos].value : nullptr;
+  return pos ? &pValues[*pos] : nullptr;
 }
 
 const Value* ValueMap::find(std::string_view cKey) const {
   const auto pos = indexOf(cKey);
-  return pos ? &aEntries[*pos].value : nullptr;
+  return pos ? &pValues[*pos] : nullptr;
+}
+
+void ValueMap::reserve(std::size_t nCount) {
+  if (nCount <= nCapacity) return;
+  Value* pGrown = allocateValues(nCount);
+  relocateValues(pGrown, pValues, nSize);
+  ::operator delete(pValues);
+  pValues = pGrown;
+  nCapacity = static_cast<std::uint32_t>(nCount);
+}
+
+KeyList& ValueMap::ownKeys() {
+  if (!pKeys)
+    pKeys = makeRef<KeyList>();
+  else if (pKeys->refCount() > 1)
+    pKeys = pKeys->clone();
+  return *pKeys;
+}
+
+void ValueMap::append(Value key, Value value) {
+  if (nSize == nCapacity) reserve(nCapacity ? std::size_t{nCapacity} * 2 : 4);
+  ownKeys().append(std::move(key));
+  new (&pValues[nSize]) Value(std::move(value));
+  ++nSize;
 }
 
 void ValueMap::assign(std::string_view cKey, Value value) {
   if (const auto pos = indexOf(cKey)) {
-    aEntries[*pos].value = std::move(value);
+    pValues[*pos] = std::move(value);
     return;
   }
-  aEntries.push_back({Value::string(cKey), std::move(value)});
-  if (pIndex) pIndex->added(aEntries.size() - 1);
+  append(Value::string(cKey), std::move(value));
 }
 
 void ValueMap::assign(const Value& key, Value value) {
   if (const auto pos = indexOf(key.str())) {
-    aEntries[*pos].value = std::move(value);
+    pValues[*pos] = std::move(value);
     return;
   }
-  aEntries.push_back({key.isString() ? key : Value::string(key.str()), std::move(value)});
-  if (pIndex) pIndex->added(aEntries.size() - 1);
+  append(key.isString() ? key : Value::string(key.str()), std::move(value));
 }
 
 bool ValueMap::erase(std::string_view cKey) {
@@ -130,23 +106,21 @@ bool ValueMap::erase(std::string_view cKey) {
 }
 
 void ValueMap::eraseAt(std::size_t nIndex) {
-  aEntries.erase(aEntries.begin() + static_cast<std::ptrdiff_t>(nIndex));
-  dropIndex();
+  ownKeys().eraseAt(nIndex);
+  pValues[nIndex].~Value();
+  relocateValues(&pValues[nIndex], &pValues[nIndex + 1], nSize - nIndex - 1);
+  --nSize;
+  if (nSize == 0) pKeys = Ref<KeyList>();
 }
 
 void ValueMap::clear() {
-  aEntries.clear();
-  dropIndex();
+  destroyValues();
+  pKeys = Ref<KeyList>();
 }
 
 void ValueMap::setCaseInsensitive(bool lIgnore) {
-  if (lIgnore == lIgnoreCase) return;
   lIgnoreCase = lIgnore;
-  dropIndex();
-}
-
-void ValueMap::dropIndex() const noexcept {
-  pIndex.reset();
 }
 
 }  // namespace ws
+static_assert(sizeof(ws::ValueMap) == 40, "a map header fits a 48-byte heap chunk");

@@ -2,11 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <string_view>
-#include <vector>
 
+#include "core/key_list.h"
 #include "core/value.h"
 
 namespace ws {
@@ -14,23 +15,59 @@ namespace ws {
 // A map from byte-string keys to Values that keeps insertion order. Keys
 // compare byte for byte (or ignoring ASCII case once switched to that mode);
 // assigning to a missing key appends, to an existing key replaces in place.
-// Look-up is O(1): small maps scan, larger ones keep a hash index.
+// Look-up is O(1): small maps scan, larger ones keep a hash index. The keys
+// live in a KeyList that maps with the same keys share.
 class ValueMap : public RefCounted {
  public:
+  // One entry as seen through the map.
   struct Entry {
-    Value key;  // always a string
-    Value value;
+    const Value& key;  // always a string
+    const Value& value;
   };
 
-  ValueMap();
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Entry;
+    using difference_type = std::ptrdiff_t;
+    using reference = const Entry;
+    using pointer = void;
+
+    Iterator() = default;
+    Iterator(const ValueMap* pMap, std::size_t nIndex) : pOwner(pMap), nPos(nIndex) {}
+    // A const prvalue, so that `for (auto& entry : map)` binds as well.
+    const Entry operator*() const { return {pOwner->keyValueAt(nPos), pOwner->valueAt(nPos)}; }
+    Iterator& operator++() {
+      ++nPos;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator before = *this;
+      ++nPos;
+      return before;
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.nPos == b.nPos; }
+
+   private:
+    const ValueMap* pOwner = nullptr;
+    std::size_t nPos = 0;
+  };
+
+  ValueMap() = default;
   ~ValueMap() override;
 
-  std::size_t size() const noexcept { return aEntries.size(); }
-  bool empty() const noexcept { return aEntries.empty(); }
-  std::string_view keyAt(std::size_t nIndex) const { return aEntries[nIndex].key.str(); }
-  const Value& keyValueAt(std::size_t nIndex) const { return aEntries[nIndex].key; }
-  Value& valueAt(std::size_t nIndex) { return aEntries[nIndex].value; }
-  const Value& valueAt(std::size_t nIndex) const { return aEntries[nIndex].value; }
+  // A map over shared keys and the values for them, moved out of aValues
+  // (aValues.size() == hKeys->size()).
+  static Ref<ValueMap> withKeys(Ref<KeyList> hKeys, std::span<Value> aValues);
+
+  std::size_t size() const noexcept { return nSize; }
+  bool empty() const noexcept { return nSize == 0; }
+  std::string_view keyAt(std::size_t nIndex) const { return pKeys->at(nIndex).str(); }
+  const Value& keyValueAt(std::size_t nIndex) const { return pKeys->at(nIndex); }
+  Value& valueAt(std::size_t nIndex) { return pValues[nIndex]; }
+  const Value& valueAt(std::size_t nIndex) const { return pValues[nIndex]; }
+  // The shared key list (null while the map is empty).
+  const KeyList* keyList() const noexcept { return pKeys.get(); }
 
   std::optional<std::size_t> indexOf(std::string_view cKey) const;
   Value* find(std::string_view cKey);
@@ -43,24 +80,25 @@ class ValueMap : public RefCounted {
   bool erase(std::string_view cKey);
   void eraseAt(std::size_t nIndex);
   void clear();
-  void reserve(std::size_t nCount) { aEntries.reserve(nCount); }
+  void reserve(std::size_t nCount);
 
   // Case-insensitive mode compares keys ignoring ASCII letter case.
   void setCaseInsensitive(bool lIgnoreCase);
   bool caseInsensitive() const noexcept { return lIgnoreCase; }
 
-  auto begin() const noexcept { return aEntries.begin(); }
-  auto end() const noexcept { return aEntries.end(); }
+  Iterator begin() const noexcept { return {this, 0}; }
+  Iterator end() const noexcept { return {this, nSize}; }
 
  private:
-  class Index;
-  bool keysMatch(std::string_view a, std::string_view b) const noexcept;
-  std::optional<std::size_t> scan(std::string_view cKey) const;
-  void dropIndex() const noexcept;
+  void append(Value key, Value value);
+  KeyList& ownKeys();
+  void destroyValues() noexcept;
 
-  std::vector<Entry> aEntries;
-  mutable std::unique_ptr<Index> pIndex;  // built on the first look-up of a large map
   bool lIgnoreCase = false;
+  Ref<KeyList> pKeys;
+  Value* pValues = nullptr;  // nSize live values in room for nCapacity
+  std::uint32_t nSize = 0;
+  std::uint32_t nCapacity = 0;
 };
 
 }  // namespace ws

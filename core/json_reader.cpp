@@ -1,0 +1,394 @@
+#include "core/json_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "core/json_shapes.h"
+#include "core/text_encoding.h"
+#include "core/value_map.h"
+
+namespace ws {
+
+namespace {
+
+bool isSpace(char c) noexcept {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool isDigit(char c) noexcept {
+  return static_cast<unsigned char>(c - '0') < 10;
+}
+int hexDigit(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  const char lower = static_cast<char>(c | 0x20);
+  if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+  return -1;
+}
+
+// The offset of the first byte in the eight at p that ends a plain run of
+// string bytes (a quotation mark, a backslash or a control byte), or 8.
+unsigned plainRunIn8(const char* p) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  const std::uint64_t quote = v ^ (kOnes * '"');
+  const std::uint64_t slash = v ^ (kOnes * '\\');
+  // A byte is flagged when it is zero (after the xor) or below 0x20; only
+  // the lowest flag is exact, which is the one wanted.
+  const std::uint64_t flags =
+      (((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | ((v - kOnes * 0x20) & ~v)) &
+      kHighs;
+  return flags ? static_cast<unsigned>(__builtin_ctzll(flags)) / 8 : 8;
+}
+
+// The decimal place of a number's first significant digit: 1 for 3.5, 0 for
+// 0.35, -1 for 0.035, shifted by the exponent. Positive means |number| >= 1.
+std::int64_t firstDigitPlace(std::size_t nIntDigits, const char* pFraction,
+                             std::size_t nFractionDigits, std::size_t nExponent,
+                             bool lNegativeExponent) noexcept {
+  std::int64_t nPlace = static_cast<std::int64_t>(nIntDigits);
+  if (nIntDigits == 0) {
+    std::size_t nZeros = 0;
+    while (nZeros < nFractionDigits && pFraction[nZeros] == '0')
+      ++nZeros;
+    nPlace = -static_cast<std::int64_t>(nZeros);
+  }
+  const auto nShift = static_cast<std::int64_t>(nExponent);
+  return lNegativeExponent ? nPlace - nShift : nPlace + nShift;
+}
+
+// One open array or object. Its elements (or values) sit on the reader's
+// value stack from nValueStart on; an object's keys sit on the key stack from
+// nKeyStart on, one more than its values while an entry's value is read.
+struct Frame {
+  std::uint32_t nValueStart;
+  std::uint32_t nKeyStart;
+  bool lMap;
+  std::int64_t nRepeatOf = -1;  // entry that the pending key repeats
+  EntryIndex index;             // keys of a large object, for repeats
+};
+
+class Reader {
+ public:
+  explicit Reader(std::string_view cBytes) : p(cBytes.data()), pEnd(p + cBytes.size()) {}
+
+  Value read() {
+    try {
+      return readDocument();
+    } catch (const std::bad_alloc&) {
+      try {
+        return partialResult();
+      } catch (const std::bad_alloc&) {
+        return {};
+      }
+    }
+  }
+
+ private:
+  Value readDocument();
+  bool readValueStart(Value& out, bool& lOpened);
+  bool openContainer(bool lMap);
+  bool readKey();
+  void addToTop(Value value);
+  Value closeTop();
+  Value partialResult();
+  bool readString(Value& out);
+  bool readEscapedString(const char* pRunStart, Value& out);
+  bool readNumber(Value& out);
+  bool readLiteral(std::string_view cWord);
+  void skipSpace() noexcept {
+    while (p < pEnd && isSpace(*p))
+      ++p;
+  }
+
+  const char* p;
+  const char* pEnd;
+  std::vector<Frame> aFrames;
+  std::vector<Value> aValues;
+  std::vector<Value> aKeys;
+  std::string cEscaped;  // decoded bytes of a string with escapes
+  ShapeCache shapes;
+};
+
+Value Reader::readDocument() {
+  skipSpace();
+  if (p == pEnd) return {};
+  Value value;
+  for (;;) {
+    bool lOpened = false;
+    if (!readValueStart(value, lOpened)) return partialResult();
+    if (lOpened) continue;  // the first element or entry of a new container comes next
+    // A complete value: add it to its container, then read the separator.
+    for (;;) {
+      if (aFrames.empty()) return value;
+      addToTop(std::move(value));
+      skipSpace();
+      if (p == pEnd) return partialResult();
+      const char c = *p++;
+      const Frame& top = aFrames.back();
+      if (c == ',') {
+        skipSpace();
+        if (top.lMap && !readKey()) return partialResult();
+        break;
+      }
+      if (c != (top.lMap ? '}' : ']')) return partialResult();
+      value = closeTop();
+    }
+  }
+}
+
+// Reads a scalar into out, or opens a container (lOpened) and reads up to its
+// first element or key; an empty container is read whole into out.
+bool Reader::readValueStart(Value& out, bool& lOpened) {
+  if (p == pEnd) return false;
+  switch (*p) {
+    case '{':
+    case '[': {
+      const bool lMap = *p == '{';
+      if (!openContainer(lMap)) return false;
+      skipSpace();
+      if (p < pEnd && *p == (lMap ? '}' : ']')) {
+        ++p;
+        out = closeTop();
+        return true;
+      }
+      lOpened = true;
+      return !lMap || readKey();
+    }
+    case '"':
+      return readString(out);
+    case 't':
+      out = Value::logical(true);
+      return readLiteral("true");
+    case 'f':
+      out = Value::logical(false);
+      return readLiteral("false");
+    case 'n':
+      out = Value();
+      return readLiteral("null");
+    default:
+      return readNumber(out);
+  }
+}
+
+bool Reader::openContainer(bool lMap) {
+  if (aFrames.size() >= static_cast<std::size_t>(kJsonMaxDepth)) return false;
+  ++p;
+  aFrames.push_back({static_cast<std::uint32_t>(aValues.size()),
+                     static_cast<std::uint32_t>(aKeys.size()),
+                     lMap,
+                     -1,
+                     {}});
+  return true;
+}
+
+// Reads `"key" :` and leaves p at the value; notes when the key repeats one
+// of the object's earlier keys.
+bool Reader::readKey() {
+  if (p == pEnd || *p != '"') return false;
+  Value key;
+  if (!readString(key)) return false;
+  skipSpace();
+  if (p == pEnd || *p != ':') return false;
+  ++p;
+  skipSpace();
+  Frame& top = aFrames.back();
+  const Value* pFirst = aKeys.data() + top.nKeyStart;
+  const std::size_t nCount = aKeys.size() - top.nKeyStart;
+  top.nRepeatOf = top.index.find(pFirst, nCount, key.str());
+  if (top.nRepeatOf < 0) {
+    aKeys.push_back(std::move(key));
+    top.index.added(aKeys.data() + top.nKeyStart, nCount + 1);
+  }
+  return true;
+}
+
+void Reader::addToTop(Value value) {
+  Frame& top = aFrames.back();
+  if (top.lMap && top.nRepeatOf >= 0) {
+    aValues[top.nValueStart + static_cast<std::size_t>(top.nRepeatOf)] = std::move(value);
+    top.nRepeatOf = -1;
+    return;
+  }
+  aValues.push_back(std::move(value));
+}
+
+Value Reader::closeTop() {
+  const Frame& top = aFrames.back();
+  const auto valuesBegin = aValues.begin() + top.nValueStart;
+  Value container;
+  if (top.lMap) {
+    const std::size_t nCount = aValues.size() - top.nValueStart;
+    Ref<KeyList> keys = shapes.keysFor(aKeys.data() + top.nKeyStart, nCount);
+    container = Value::map(ValueMap::withKeys(std::move(keys), {&*valuesBegin, nCount}));
+    aKeys.resize(top.nKeyStart);
+  } else {
+    std::vector<Value> items;
+    items.reserve(static_cast<std::size_t>(aValues.end() - valuesBegin));
+    items.insert(items.end(), std::make_move_iterator(valuesBegin),
+                 std::make_move_iterator(aValues.end()));
+    container = Value::array(std::move(items));
+  }
+  aValues.resize(top.nValueStart);
+  aFrames.pop_back();
+  return container;
+}
+
+// After a failure: the outermost container with what it completed, without
+// the unfinished inner containers and without a key whose value failed.
+Value Reader::partialResult() {
+  if (aFrames.empty()) return {};
+  if (aFrames.size() > 1) {
+    aValues.resize(aFrames[1].nValueStart);
+    aKeys.resize(aFrames[1].nKeyStart);
+    aFrames.resize(1);
+  }
+  Frame& outer = aFrames.front();
+  outer.nRepeatOf = -1;
+  if (outer.lMap) aKeys.resize(outer.nKeyStart + (aValues.size() - outer.nValueStart));
+  return closeTop();
+}
+
+bool Reader::readString(Value& out) {
+  const char* pStart = ++p;  // past the opening quotation mark
+  while (pEnd - p >= 8) {
+    const unsigned nPlain = plainRunIn8(p);
+    p += nPlain;
+    if (nPlain < 8) break;
+  }
+  while (p < pEnd && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+    ++p;
+  if (p == pEnd) return false;
+  if (*p == '"') {
+    out = Value::string({pStart, static_cast<std::size_t>(p - pStart)});
+    ++p;
+    return true;
+  }
+  return readEscapedString(pStart, out);
+}
+
+bool Reader::readEscapedString(const char* pRunStart, Value& out) {
+  cEscaped.assign(pRunStart, p);
+  while (p < pEnd) {
+    const char c = *p++;
+    if (c == '"') {
+      out = Value::string(cEscaped);
+      return true;
+    }
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+    if (c != '\\') {
+      cEscaped.push_back(c);
+      continue;
+    }
+    if (p == pEnd) return false;
+    const char cLetter = *p++;
+    if (cLetter == 'u') {
+      if (pEnd - p < 4) return false;
+      unsigned unit = 0;
+      for (int i = 0; i < 4; ++i) {
+        const int digit = hexDigit(p[i]);
+        if (digit < 0) return false;
+        unit = unit * 16 + static_cast<unsigned>(digit);
+      }
+      p += 4;
+      cEscaped.push_back(static_cast<char>(cp437FromUtf16(static_cast<char16_t>(unit))));
+      continue;
+    }
+    static constexpr std::string_view kLetters = "\"\\/bfnrt";
+    static constexpr std::string_view kBytes = "\"\\/\b\f\n\r\t";
+    const std::size_t nAt = kLetters.find(cLetter);
+    if (nAt == std::string_view::npos) return false;
+    cEscaped.push_back(kBytes[nAt]);
+  }
+  return false;
+}
+
+bool Reader::readLiteral(std::string_view cWord) {
+  if (static_cast<std::size_t>(pEnd - p) < cWord.size() ||
+      std::memcmp(p, cWord.data(), cWord.size()) != 0)
+    return false;
+  p += cWord.size();
+  return true;
+}
+
+bool Reader::readNumber(Value& out) {
+  const char* pStart = p;
+  const bool lNegative = *p == '-';
+  if (lNegative) ++p;
+  if (p == pEnd || !isDigit(*p)) return false;
+  while (p < pEnd && *p == '0')
+    ++p;
+  const char* pSignificant = p;
+  std::uint64_t nMantissa = 0;
+  while (p < pEnd && isDigit(*p))
+    nMantissa = nMantissa * 10 + static_cast<unsigned>(*p++ - '0');
+  const std::size_t nIntDigits = static_cast<std::size_t>(p - pSignificant);
+
+  bool lFloating = false;
+  std::size_t nFractionDigits = 0;
+  const char* pFraction = p;
+  if (p < pEnd && *p == '.') {
+    lFloating = true;
+    pFraction = ++p;
+    while (p < pEnd && isDigit(*p))
+      ++p;
+    nFractionDigits = static_cast<std::size_t>(p - pFraction);
+  }
+  // The exponent takes an optional "-" only: at a "+" it ends, with no digits.
+  std::size_t nExponent = 0;
+  bool lNegativeExponent = false;
+  if (p < pEnd && (*p == 'e' || *p == 'E')) {
+    lFloating = true;
+    ++p;
+    if (p < pEnd && *p == '-') {
+      lNegativeExponent = true;
+      ++p;
+    }
+    while (p < pEnd && isDigit(*p)) {
+      if (nExponent < 1'000'000'000) nExponent = nExponent * 10 + static_cast<unsigned>(*p - '0');
+      ++p;
+    }
+  }
+
+  if (!lFloating) {
+    constexpr std::uint64_t kMaxMagnitude = std::uint64_t{1} << 63;  // |INT64_MIN|
+    if (nIntDigits <= 18 || (nIntDigits == 19 && nMantissa < kMaxMagnitude)) {
+      out = Value::integer(lNegative ? -static_cast<std::int64_t>(nMantissa)
+                                     : static_cast<std::int64_t>(nMantissa));
+      return true;
+    }
+    if (nIntDigits == 19 && lNegative && nMantissa == kMaxMagnitude) {
+      out = Value::integer(std::numeric_limits<std::int64_t>::min());
+      return true;
+    }
+  }
+
+  std::size_t nDecimals = nFractionDigits + (lNegativeExponent ? nExponent : 0);
+  if (nDecimals > static_cast<std::size_t>(kJsonMaxDecimals)) nDecimals = kJsonMaxDecimals;
+  double nValue = 0.0;
+  const auto parsed = std::from_chars(pStart, p, nValue);
+  if (parsed.ec == std::errc::result_out_of_range) {
+    // Too large for a double is infinite; too small to tell from zero is 0.
+    nValue =
+        firstDigitPlace(nIntDigits, pFraction, nFractionDigits, nExponent, lNegativeExponent) > 0
+            ? std::numeric_limits<double>::infinity()
+            : 0.0;
+    if (lNegative) nValue = -nValue;
+  }
+  out = Value::floating(nValue, static_cast<int>(nDecimals));
+  return true;
+}
+
+}  // namespace
+
+Value readJson(std::optional<std::string_view> cReply) noexcept {
+  if (!cReply) return {};
+  return Reader(*cReply).read();
+}
+
+}  // namespace ws

@@ -1,0 +1,86 @@
+#include "core/json_shapes.h"
+
+#include <iterator>
+
+namespace ws {
+
+namespace {
+
+constexpr std::size_t kScanLimit = 16;
+constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
+// Objects with more keys than this are rarely repeated records; they get a
+// list of their own rather than a hash of every key.
+constexpr std::size_t kMaxSharedKeys = 64;
+constexpr std::size_t kShapeSlots = 4096;
+
+}  // namespace
+
+std::int64_t EntryIndex::find(const Value* pKeys, std::size_t nCount, std::string_view cKey) const {
+  if (aSlots.empty()) {
+    for (std::size_t i = 0; i < nCount; ++i)
+      if (pKeys[i].str() == cKey) return static_cast<std::int64_t>(i);
+    return -1;
+  }
+  const std::size_t mask = aSlots.size() - 1;
+  for (std::size_t slot = hashKey(cKey) & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t pos = aSlots[slot];
+    if (pos == kEmptySlot) return -1;
+    if (pKeys[pos].str() == cKey) return pos;
+  }
+}
+
+void EntryIndex::added(const Value* pKeys, std::size_t nCount) {
+  if (nCount <= kScanLimit) return;
+  if (aSlots.empty() || nCount * 2 > aSlots.size()) {
+    rebuild(pKeys, nCount);
+    return;
+  }
+  place(pKeys, nCount - 1);
+}
+
+void EntryIndex::rebuild(const Value* pKeys, std::size_t nCount) {
+  std::size_t capacity = 64;
+  while (capacity < nCount * 4)
+    capacity *= 2;
+  aSlots.assign(capacity, kEmptySlot);
+  for (std::size_t i = 0; i < nCount; ++i)
+    place(pKeys, i);
+}
+
+void EntryIndex::place(const Value* pKeys, std::size_t nPos) {
+  const std::size_t mask = aSlots.size() - 1;
+  std::size_t slot = hashKey(pKeys[nPos].str()) & mask;
+  while (aSlots[slot] != kEmptySlot)
+    slot = (slot + 1) & mask;
+  aSlots[slot] = static_cast<std::uint32_t>(nPos);
+}
+
+Ref<KeyList> ShapeCache::keysFor(Value* pKeys, std::size_t nCount) {
+  if (nCount == 0) return {};
+  auto fresh = [&] {
+    return makeRef<KeyList>(std::vector<Value>(std::make_move_iterator(pKeys),
+                                               std::make_move_iterator(pKeys + nCount)));
+  };
+  if (nCount > kMaxSharedKeys) return fresh();
+
+  std::uint64_t nHash = nCount;
+  for (std::size_t i = 0; i < nCount; ++i)
+    nHash = (nHash ^ hashKey(pKeys[i].str())) * 0x9E3779B97F4A7C15ull;
+  if (aSlots.empty()) aSlots.resize(kShapeSlots);
+  const std::size_t mask = aSlots.size() - 1;
+  std::size_t slot = (nHash >> 20) & mask;
+  for (; aSlots[slot].keys; slot = (slot + 1) & mask) {
+    const Slot& candidate = aSlots[slot];
+    if (candidate.nHash == nHash && candidate.keys->sameKeys(pKeys, nCount)) return candidate.keys;
+  }
+  Ref<KeyList> keys = fresh();
+  // A document of ever new shapes stops being remembered once the table is
+  // half full; its objects then keep their own lists.
+  if (nUsed * 2 < aSlots.size()) {
+    aSlots[slot] = {nHash, keys};
+    ++nUsed;
+  }
+  return keys;
+}
+
+}  // namespace ws

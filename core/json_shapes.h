@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "core/key_list.h"
+#include "core/value.h"
+
+namespace ws {
+
+// Finds a repeated key among the keys an object has read so far: short key
+// lists are scanned, longer ones hashed, so that an object of a million keys
+// reads in linear time.
+class EntryIndex {
+ public:
+  // The position of cKey among the nCount keys at pKeys, or -1.
+  std::int64_t find(const Value* pKeys, std::size_t nCount, std::string_view cKey) const;
+  // Records that the list at pKeys has grown to nCount keys.
+  void added(const Value* pKeys, std::size_t nCount);
+
+ private:
+  void rebuild(const Value* pKeys, std::size_t nCount);
+  void place(const Value* pKeys, std::size_t nPos);
+
+  std::vector<std::uint32_t> aSlots;  // empty while the list is scanned
+};
+
+// Hands out one shared KeyList for every object of a document that has the
+// same keys in the same order, so a list of records stores its keys once.
+class ShapeCache {
+ public:
+  // The key list for the nCount keys at pKeys; the keys are moved out when
+  // a new list is made.
+  Ref<KeyList> keysFor(Value* pKeys, std::size_t nCount);
+
+ private:
+  struct Slot {
+    std::uint64_t nHash = 0;
+    Ref<KeyList> keys;
+  };
+  std::vector<Slot> aSlots;
+  std::size_t nUsed = 0;
+};
+
+}  // namespace ws

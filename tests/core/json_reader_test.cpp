@@ -1,0 +1,170 @@
+#include "core/json_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/json_writer.h"
+#include "core/value_map.h"
+
+namespace ws {
+namespace {
+
+// The compact JSON of what the reader made: a readable form of the whole
+// tree, with numbers shown by the decimals they carry.
+std::string decoded(std::string_view cText) {
+  return writeJson(readJson(cText));
+}
+
+struct Case {
+  std::string input;
+  std::string expected;
+};
+
+TEST(JsonReader, unusableRepliesGiveNil) {
+  const std::string inputs[] = {
+      "",
+      "   \t\r\n",
+      "null",
+      " null ",
+      "<html><body>502 Bad Gateway</body></html>",
+      "\xEF\xBB\xBF{\"a\":1}",
+      "\"unterminated",
+      "tru",
+      "-",
+      "+1",
+      ".5",
+      "\x0C{}",
+  };
+  for (const auto& input : inputs)
+    EXPECT_TRUE(readJson(input).isNil()) << input;
+  EXPECT_TRUE(readJson(std::optional<std::string>()).isNil());
+}
+
+TEST(JsonReader, damagedRepliesKeepTheCompleteLeadingPart) {
+  const Case cases[] = {
+      {"[1,2", "[1,2]"},
+      {"{\"a\":1,\"b\":", "{\"a\":1}"},
+      {"{\"a\":1 \"b\":2}", "{\"a\":1}"},
+      {"{\"a\":[1,2", "{}"},
+      {"[1,[2,[3", "[1]"},
+      {"{\"a\":{\"b\":1},\"c\"", "{\"a\":{\"b\":1}}"},
+      {"{\"a\":1,\"a\":[2", "{\"a\":1}"},
+      {"{\"x\":2e+1}", "{\"x\":2}"},
+      {"[1,]", "[1]"},
+      {"[1,tru]", "[1]"},
+      {"[1,-x]", "[1]"},
+      {"{1:2}", "{}"},
+      {"{\"a\" 1}", "{}"},
+      {"{,}", "{}"},
+      {"[\"ok\",\"raw\x01"
+       "control\"]",
+       "[\"ok\"]"},
+      {"[\"ok\",\"bad \\x escape\"]", "[\"ok\"]"},
+      {"[\"ok\",\"\\u00G0\"]", "[\"ok\"]"},
+      {"[\"ok\",\"\\u12\"]", "[\"ok\"]"},
+      {"[1}", "[1]"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(decoded(c.input), c.expected) << c.input;
+}
+
+TEST(JsonReader, readsDocumentsInOrderAndIgnoresWhatFollows) {
+  const Case cases[] = {
+      {"[]", "[]"},
+      {" [ \r\n ] ", "[]"},
+      {"{ \t }", "{}"},
+      {"{}xyz", "{}"},
+      {"7", "7"},
+      {"7 8", "7"},
+      {"true", "true"},
+      {"[true,false,null]", "[true,false,null]"},
+      {"{\"B\":1,\"a\":2,\"B\":3}", "{\"B\":3,\"a\":2}"},
+      {"{\"Ano\":1,\"ano\":2}", "{\"Ano\":1,\"ano\":2}"},
+      {" { \"a\" : [ 1 , { \"b\" : \"c\" } ] , \"d\" : { } } ",
+       "{\"a\":[1,{\"b\":\"c\"}],\"d\":{}}"},
+      {"[[],[[]],{}]", "[[],[[]],{}]"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(decoded(c.input), c.expected) << c.input;
+}
+
+TEST(JsonReader, stringsDecodeEscapesThroughTheCodePageAndKeepRawBytes) {
+  const Case cases[] = {
+      {R"(["a\"b\\c\/d"])", R"(["a\"b\\c/d"])"},
+      {R"(["\b\f\n\r\t"])", R"(["\b\f\n\r\t"])"},
+      {R"(["\u00e9"])", "[\"\x82\"]"},
+      {R"(["\u00E9"])", "[\"\x82\"]"},
+      {R"(["\u0041\u00a4"])", "[\"A\xA4\"]"},      // not in the code page, below 256
+      {R"(["\u20AC\ud83d\ude00"])", "[\"???\"]"},  // not in the code page, 256 and up
+      {"[\"caf\xC3\xA9 \xE2\x98\x95\"]", "[\"caf\xC3\xA9 \xE2\x98\x95\"]"},
+      {"[\"0123456789abcdefXYZ\", \"short\"]", "[\"0123456789abcdefXYZ\",\"short\"]"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(decoded(c.input), c.expected) << c.input;
+}
+
+TEST(JsonReader, numbersKeepKindAndTheDecimalsTheyWereWrittenWith) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct NumberCase {
+    std::string input;
+    bool integer;
+    double value;
+    int decimals;
+  };
+  const NumberCase cases[] = {
+      {"0", true, 0, 0},
+      {"-0", true, 0, 0},
+      {"0001", true, 1, 0},
+      {"-42", true, -42, 0},
+      {"9223372036854775807", true, 9223372036854775807.0, 0},
+      {"-9223372036854775808", true, -9223372036854775808.0, 0},
+      {"9223372036854775808", false, 9223372036854775808.0, 0},
+      {"1.5", false, 1.5, 1},
+      {"1.50", false, 1.5, 2},
+      {"2e3", false, 2000, 0},
+      {"1E2", false, 100, 0},
+      {"1.25e1", false, 12.5, 2},
+      {"2.5e-3", false, 0.0025, 4},
+      {"5.", false, 5, 0},
+      {"5.e-2", false, 0.05, 2},
+      {"7e-", false, 7, 0},
+      {"1e400", false, inf, 0},
+      {"-1e400", false, -inf, 0},
+      {"0.0001e400", false, inf, 4},
+      {"1e-400", false, 0, kJsonMaxDecimals},
+      {"1e99999999999999999999", false, inf, 0},
+  };
+  for (const auto& c : cases) {
+    const Value v = readJson(c.input);
+    ASSERT_TRUE(v.isNumber()) << c.input;
+    EXPECT_EQ(v.isInteger(), c.integer) << c.input;
+    EXPECT_EQ(v.asDouble(), c.value) << c.input;
+    EXPECT_EQ(v.decimals(), c.decimals) << c.input;
+  }
+  EXPECT_EQ(readJson("9223372036854775807").asInt64(), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(readJson("-9223372036854775808").asInt64(), std::numeric_limits<std::int64_t>::min());
+}
+
+TEST(JsonReader, decimalsRoundTripHalfAwayFromZero) {
+  EXPECT_EQ(decoded("[1.005,2.675,-0.125,0.1,1234567.89,1.0e-2]"),
+            "[1.005,2.675,-0.125,0.1,1234567.89,0.010]");
+}
+
+TEST(JsonReader, objectsOfOneShapeShareTheirKeys) {
+  const Value list = readJson(R"([{"id":1,"name":"a"},{"id":2,"name":"b"},{"name":"c","id":3}])");
+  const auto& items = list.items();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0].mapRef().keyList(), items[1].mapRef().keyList());
+  EXPECT_NE(items[0].mapRef().keyList(), items[2].mapRef().keyList());
+
+  items[1].mapRef().assign("extra", Value::logical(true));
+  items[0].mapRef().erase("id");
+  EXPECT_EQ(writeJson(list),
+            R"([{"name":"a"},{"id":2,"name":"b","extra":true},{"name":"c","id":3}])");
+}
+
+}  // namespace
+}  // namespace ws

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/process_state.h"
+#include "core/value_map.h"
+#include "ui/xbrowse.h"
+#include "xbrowse_window_fixture.h"
+
+namespace ws {
+namespace {
+
+using namespace test;
+using Rows = std::vector<std::vector<std::string>>;
+
+// Pixels the grid keeps from the window's right and bottom client edges.
+int rightGap(const WindowState& s) {
+  return s.client.width() - s.grid.right() - 1;
+}
+int bottomGap(const WindowState& s) {
+  return s.client.height() - s.grid.bottom() - 1;
+}
+
+TEST(XBrowseWindow, emptyMap_showsKeyAndValueWithNoRows_inAGridThreeRowsHighAnd400Wide) {
+  WindowState s;
+  driveModals([] { XBROWSE(Value::map(), "SIN CURL"); }, {look(s)});
+  EXPECT_EQ(s.cTitle, "SIN CURL");
+  EXPECT_EQ(s.aHeaders, (std::vector<std::string>{"Key", "Value"}));
+  EXPECT_EQ(s.nLen, 0);
+  EXPECT_EQ(s.grid.topLeft(), QPoint(20, 52));
+  EXPECT_EQ(s.grid.width(), 400);
+  EXPECT_EQ(s.grid.height(), 3 * s.nRowHeight + s.nHeaderHeight + 1 + s.frameAllowance.height());
+  EXPECT_EQ(rightGap(s), 20);
+  EXPECT_EQ(bottomGap(s), 40);
+  EXPECT_FALSE(LWRUNNING()) << "Esc ended the window's loop";
+}
+
+TEST(XBrowseWindow, dataKinds_nilStringsAndScalarsShowOneColumnAOfOneRow) {
+  QTemporaryDir folder;
+  const QString cPath = folder.filePath("reply.json");
+  QFile file(cPath);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("{\"secret\": 1}");
+  file.close();
+  const std::string cPathBytes = cPath.toStdString();
+
+  struct Case {
+    const char* cWhat;
+    Value uData;
+    const char* cTitle;
+    Rows aRows;
+  };
+  const Case cases[] = {
+      {"nil", Value(), "SIN CURL", {{""}}},
+      {"a string", Value::string("hello"), "hello", {{"hello"}}},
+      {"a number", Value::integer(7), "XBROWSE", {{"7"}}},
+      {"a logical", Value::logical(true), "XBROWSE", {{".T."}}},
+      // A reply that names an existing file is data, not a path to open.
+      {"a file path", Value::string(cPathBytes), cPathBytes.c_str(), {{cPathBytes}}},
+  };
+  for (const Case& c : cases) {
+    WindowState s;
+    const bool lTitled = std::string(c.cWhat) == "nil";
+    driveModals(
+        [&] {
+          if (lTitled)
+            XBROWSE(c.uData, std::string(c.cTitle));
+          else
+            XBROWSE(c.uData);
+        },
+        {look(s)});
+    EXPECT_EQ(s.cTitle.toStdString(), c.cTitle) << c.cWhat;
+    EXPECT_EQ(s.aHeaders, (std::vector<std::string>{"A"})) << c.cWhat;
+    EXPECT_EQ(s.aRows, c.aRows) << c.cWhat;
+  }
+}
+
+TEST(XBrowseWindow, replyArrays_areShownInTheArrayLayout) {
+  struct Case {
+    const char* cReply;
+    std::vector<std::string> aHeaders;
+    Rows aRows;
+  };
+  const Case cases[] = {
+      {R"([{"id": 1, "name": "a"}, {"id": 2}])", {"id", "name"}, {{"1", "a"}, {"2", ""}}},
+      {R"([[1, "x"], [2]])", {"A", "B"}, {{"1", "x"}, {"2", ""}}},
+      {"[10, 20, 30]", {"A"}, {{"10"}, {"20"}, {"30"}}},
+  };
+  for (const Case& c : cases) {
+    WindowState s;
+    driveModals([&] { XBROWSE(json(c.cReply), std::string("USANDO LA CURL")); }, {look(s)});
+    EXPECT_EQ(s.aHeaders, c.aHeaders) << c.cReply;
+    EXPECT_EQ(s.aRows, c.aRows) << c.cReply;
+  }
+}
+
+TEST(XBrowseWindow, toolBarButtonsMoveTheGridAndGiveItTheFocus) {
+  Value hData = Value::map();
+  for (int i = 1; i <= 30; ++i)
+    hData.mapRef().assign("key" + std::to_string(i), Value::integer(i));
+  std::vector<std::pair<const char*, TXBrowse::Position>> aSeen;
+  bool lFocused = true;
+  driveModals([&] { XBROWSE(hData, std::string("moves")); }, {[&](QWidget& window) {
+                for (const char* cButton : {"Bottom", "Move Up", "Top", "Move Down", "Move Down"}) {
+                  QTest::mouseClick(buttonOf(window, cButton), Qt::LeftButton);
+                  aSeen.emplace_back(cButton, brwOf(window).nArrayAt);
+                  lFocused = lFocused && window.focusWidget() == &gridOf(window);
+                }
+                QTest::keyClick(&gridOf(window), Qt::Key_Escape);
+              }});
+  const std::vector<std::pair<const char*, TXBrowse::Position>> expected = {
+      {"Bottom", 30}, {"Move Up", 29}, {"Top", 1}, {"Move Down", 2}, {"Move Down", 3}};
+  EXPECT_EQ(aSeen, expected);
+  EXPECT_TRUE(lFocused);
+}
+
+TEST(XBrowseWindow, ctrlEThenCtrlXOpensThePrompt_andNoOtherSequenceDoes) {
+  struct Case {
+    const char* cKeys;
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> aKeys;
+    bool lPrompt;
+  };
+  const auto ctrl = Qt::ControlModifier;
+  const auto none = Qt::NoModifier;
+  const Case cases[] = {
+      {"Ctrl+E Ctrl+X", {{Qt::Key_E, ctrl}, {Qt::Key_X, ctrl}}, true},
+      {"Ctrl+E a Ctrl+X", {{Qt::Key_E, ctrl}, {Qt::Key_A, none}, {Qt::Key_X, ctrl}}, false},
+      {"Ctrl+E Ctrl+C Ctrl+X", {{Qt::Key_E, ctrl}, {Qt::Key_B, ctrl}, {Qt::Key_X, ctrl}}, false},
+      {"Ctrl+X", {{Qt::Key_X, ctrl}}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<Step> aSteps = {keySequence(c.aKeys)};
+    if (!c.lPrompt)
+      aSteps.back() = [keys = c.aKeys](QWidget& window) {
+        keySequence(keys)(window);
+        QTest::keyClick(&gridOf(window), Qt::Key_Escape);
+      };
+    if (c.lPrompt) aSteps.push_back(pressKey(Qt::Key_Escape));  // the prompt
+    if (c.lPrompt) aSteps.push_back(pressKey(Qt::Key_Escape));  // the window
+    const auto aSeen =
+        driveModals([] { XBROWSE(json(R"({"a": 1})"), std::string("keys")); }, std::move(aSteps));
+    const bool lPrompted = aSeen.size() > 1 && aSeen[1].cTitle == "Enter";
+    EXPECT_EQ(lPrompted, c.lPrompt) << c.cKeys;
+  }
+}
+
+TEST(XBrowseWindow, anExpressionGivingAMapOpensANestedWindowTitledWithIt) {
+  WindowState nested;
+  const auto aSeen = driveModals(
+      [] { XBROWSE(json(R"({"a": {"b": 2}})"), std::string("SIN CURL")); },
+      {keySequence({{Qt::Key_E, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier}}),
+       typeAndEnter("oCol.Value"),  // the current column is "Key": its text
+       pressKey(Qt::Key_Return),    // the information box
+       typeAndEnter("oBrw.aArrayData.a"), look(nested), pressKey(Qt::Key_Escape),
+       pressKey(Qt::Key_Escape)});
+  std::vector<std::pair<QString, QString>> aWindows;
+  for (const auto& seen : aSeen)
+    aWindows.emplace_back(seen.cClass, seen.cTitle);
+  const std::vector<std::pair<QString, QString>> expected = {
+      {"ws::BrowserDialog", "SIN CURL"},
+      {"QDialog", "Enter"},
+      {"QMessageBox", "oCol.Value"},
+      {"QDialog", "Enter"},
+      {"ws::BrowserDialog", "oBrw.aArrayData.a"},
+      {"QDialog", "Enter"},
+      {"ws::BrowserDialog", "SIN CURL"}};
+  EXPECT_EQ(aWindows, expected);
+  EXPECT_EQ(aSeen[2].cText.trimmed(), "a");
+  EXPECT_EQ(nested.aHeaders, (std::vector<std::string>{"Key", "Value"}));
+  EXPECT_EQ(nested.aRows, (Rows{{"b", "2"}}));
+}
+
+TEST(XBrowseWindow, doubleClickOnANestedMapOpensANestedWindowTitledValue_andTheGridResumes) {
+  WindowState nested;
+  WindowState after;
+  const auto aSeen = driveModals(
+      [] { XBROWSE(json(R"({"x": 1, "inner": {"b": [1, 2]}})"), std::string("SIN CURL")); },
+      {doubleClickCell(2, 2), look(nested), look(after)});
+  ASSERT_EQ(aSeen.size(), 3u);
+  EXPECT_EQ(aSeen[1].cTitle, "Value");
+  EXPECT_EQ(nested.aRows, (Rows{{"b", "{1,2}"}}));
+  EXPECT_EQ(after.cTitle, "SIN CURL");
+  EXPECT_EQ(after.nArrayAt, 2) << "the row double-clicked stays current";
+  EXPECT_TRUE(after.lGridFocused);
+}
+
+TEST(XBrowseWindow, resizingKeepsTheGrid20FromTheRightAnd40FromTheBottom) {
+  std::vector<WindowState> aStates;
+  driveModals([] { XBROWSE(json(R"({"a": "one", "b": "two"})"), std::string("resize")); },
+              {[&](QWidget& window) {
+                aStates.push_back(stateOf(window));
+                for (QSize delta : {QSize(150, 90), QSize(-60, -30)}) {
+                  window.resize(window.size() + delta);
+                  QApplication::processEvents();
+                  aStates.push_back(stateOf(window));
+                }
+                QTest::keyClick(&gridOf(window), Qt::Key_Escape);
+              }});
+  ASSERT_EQ(aStates.size(), 3u);
+  for (const WindowState& s : aStates) {
+    EXPECT_EQ(s.grid.topLeft(), QPoint(20, 52));
+    EXPECT_EQ(rightGap(s), 20) << s.client.width();
+    EXPECT_EQ(bottomGap(s), 40) << s.client.height();
+  }
+  EXPECT_EQ(aStates[1].grid.width(), aStates[0].grid.width() + 150);
+}
+
+TEST(XBrowseWindow, escClosesTheWindowUnlessTheCloseCheckRefuses) {
+  int nAsked = 0;
+  const auto aSeen = driveModals(
+      [&] {
+        XBROWSE(Value::map(), std::string("guarded"), false, {}, Value(), {}, true, std::nullopt,
+                [&](TXBrowse&) { return ++nAsked >= 2; });
+      },
+      {[](QWidget& window) {
+        QTest::keyClick(&gridOf(window), Qt::Key_Escape);  // refused
+        EXPECT_TRUE(window.isVisible());
+        QTest::keyClick(&gridOf(window), Qt::Key_Escape);  // allowed
+      }});
+  EXPECT_EQ(nAsked, 2);
+  EXPECT_EQ(aSeen.size(), 1u);
+}
+
+}  // namespace
+}  // namespace ws
