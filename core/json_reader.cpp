@@ -1,6 +1,7 @@
 #include "core/json_reader.h"
 
-#include <charconv>
+#include <fast_float/fast_float.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -75,7 +76,14 @@ struct Frame {
 
 class Reader {
  public:
-  explicit Reader(std::string_view cBytes) : p(cBytes.data()), pEnd(p + cBytes.size()) {}
+  // Room the value and key stacks start with, so that small replies never
+  // grow them.
+  static constexpr std::size_t kInitialStack = 256;
+
+  explicit Reader(std::string_view cBytes) : p(cBytes.data()), pEnd(p + cBytes.size()) {
+    aValues.reserve(kInitialStack);
+    aKeys.reserve(kInitialStack);
+  }
 
   Value read() {
     try {
@@ -200,7 +208,7 @@ bool Reader::readKey() {
   Frame& top = aFrames.back();
   const Value* pFirst = aKeys.data() + top.nKeyStart;
   const std::size_t nCount = aKeys.size() - top.nKeyStart;
-  top.nRepeatOf = top.index.find(pFirst, nCount, key.str());
+  top.nRepeatOf = top.index.find(pFirst, nCount, key);
   if (top.nRepeatOf < 0) {
     aKeys.push_back(std::move(key));
     top.index.added(aKeys.data() + top.nKeyStart, nCount + 1);
@@ -225,7 +233,7 @@ Value Reader::closeTop() {
   if (top.lMap) {
     const std::size_t nCount = aValues.size() - top.nValueStart;
     Ref<KeyList> keys = shapes.keysFor(aKeys.data() + top.nKeyStart, nCount);
-    container = Value::map(ValueMap::withKeys(std::move(keys), {&*valuesBegin, nCount}));
+    container = ValueMap::withKeys(std::move(keys), {&*valuesBegin, nCount});
     aKeys.resize(top.nKeyStart);
   } else {
     std::vector<Value> items;
@@ -371,7 +379,7 @@ bool Reader::readNumber(Value& out) {
   std::size_t nDecimals = nFractionDigits + (lNegativeExponent ? nExponent : 0);
   if (nDecimals > static_cast<std::size_t>(kJsonMaxDecimals)) nDecimals = kJsonMaxDecimals;
   double nValue = 0.0;
-  const auto parsed = std::from_chars(pStart, p, nValue);
+  const auto parsed = fast_float::from_chars(pStart, p, nValue);
   if (parsed.ec == std::errc::result_out_of_range) {
     // Too large for a double is infinite; too small to tell from zero is 0.
     nValue =

@@ -27,20 +27,24 @@ ValueMap::~ValueMap() {
 void ValueMap::destroyValues() noexcept {
   for (std::uint32_t i = 0; i < nSize; ++i)
     pValues[i].~Value();
-  ::operator delete(pValues);
+  if (!lValuesInline) ::operator delete(pValues);
+  lValuesInline = false;
   pValues = nullptr;
   nSize = nCapacity = 0;
 }
 
-Ref<ValueMap> ValueMap::withKeys(Ref<KeyList> hKeys, std::span<Value> aValues) {
-  Ref<ValueMap> map = makeRef<ValueMap>();
-  if (aValues.empty()) return map;
-  map->pValues = allocateValues(aValues.size());
+Value ValueMap::withKeys(Ref<KeyList> hKeys, std::span<Value> aValues) {
+  void* pBlock = ::operator new(sizeof(ValueMap) + aValues.size() * sizeof(Value));
+  ValueMap* map = new (pBlock) ValueMap();
+  Value hMap = Value::adoptMap(map);
+  if (aValues.empty()) return hMap;
+  map->pValues = reinterpret_cast<Value*>(static_cast<char*>(pBlock) + sizeof(ValueMap));
+  map->lValuesInline = true;
   for (std::size_t i = 0; i < aValues.size(); ++i)
     new (&map->pValues[i]) Value(std::move(aValues[i]));
   map->nSize = map->nCapacity = static_cast<std::uint32_t>(aValues.size());
   map->pKeys = std::move(hKeys);
-  return map;
+  return hMap;
 }
 
 std::optional<std::size_t> ValueMap::indexOf(std::string_view cKey) const {
@@ -62,7 +66,8 @@ void ValueMap::reserve(std::size_t nCount) {
   if (nCount <= nCapacity) return;
   Value* pGrown = allocateValues(nCount);
   relocateValues(pGrown, pValues, nSize);
-  ::operator delete(pValues);
+  if (!lValuesInline) ::operator delete(pValues);
+  lValuesInline = false;
   pValues = pGrown;
   nCapacity = static_cast<std::uint32_t>(nCount);
 }
@@ -123,4 +128,5 @@ void ValueMap::setCaseInsensitive(bool lIgnore) {
 }
 
 }  // namespace ws
-static_assert(sizeof(ws::ValueMap) == 40, "a map header fits a 48-byte heap chunk");
+static_assert(sizeof(ws::ValueMap) == 40 && sizeof(ws::ValueMap) % alignof(ws::Value) == 0,
+              "a map header fits a 48-byte heap chunk, its values right after it");

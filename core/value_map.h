@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -55,10 +56,12 @@ class ValueMap : public RefCounted {
 
   ValueMap() = default;
   ~ValueMap() override;
+  // withKeys places a map and its values in one block.
+  static void operator delete(void* pBlock) { ::operator delete(pBlock); }
 
-  // A map over shared keys and the values for them, moved out of aValues
-  // (aValues.size() == hKeys->size()).
-  static Ref<ValueMap> withKeys(Ref<KeyList> hKeys, std::span<Value> aValues);
+  // An "H" value over shared keys and the values for them, moved out of
+  // aValues (aValues.size() == hKeys->size()).
+  static Value withKeys(Ref<KeyList> hKeys, std::span<Value> aValues);
 
   std::size_t size() const noexcept { return nSize; }
   bool empty() const noexcept { return nSize == 0; }
@@ -95,6 +98,7 @@ class ValueMap : public RefCounted {
   void destroyValues() noexcept;
 
   bool lIgnoreCase = false;
+  bool lValuesInline = false;  // pValues sits in the map's own block
   Ref<KeyList> pKeys;
   Value* pValues = nullptr;  // nSize live values in room for nCapacity
   std::uint32_t nSize = 0;
