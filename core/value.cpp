@@ -5,12 +5,13 @@
 #include <limits>
 #include <new>
 
+#include "core/small_blocks.h"
 #include "core/value_map.h"
 
 namespace ws {
 
 Value::StringRep* Value::makeStringRep(std::string_view cBytes) {
-  void* memory = ::operator new(sizeof(Value::StringRep) + cBytes.size());
+  void* memory = allocateBlock(sizeof(Value::StringRep) + cBytes.size());
   auto* rep = new (memory) Value::StringRep{{1}, cBytes.size()};
   if (!cBytes.empty()) std::memcpy(rep->data(), cBytes.data(), cBytes.size());
   return rep;
@@ -22,8 +23,9 @@ void Value::retainStringRep(StringRep* rep) noexcept {
 
 void Value::releaseStringRep(StringRep* rep) noexcept {
   if (rep->nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    const std::size_t nBytes = sizeof(StringRep) + rep->nSize;
     rep->~StringRep();
-    ::operator delete(rep);
+    freeBlock(rep, nBytes);
   }
 }
 
@@ -290,6 +292,13 @@ bool operator==(const Value& a, const Value& b) {
     default:
       return false;
   }
+}
+
+void* ValueArray::operator new(std::size_t nBytes) {
+  return allocateBlock(nBytes);
+}
+void ValueArray::operator delete(void* pBlock, std::size_t nBytes) noexcept {
+  freeBlock(pBlock, nBytes);
 }
 
 Value makeBlock(CodeBlock::Function function, std::string definedIn) {

@@ -251,6 +251,9 @@ static_assert(sizeof(Value) == 16, "Value must stay sixteen bytes");
 // The shared array behind an "A" value.
 class ValueArray : public RefCounted {
  public:
+  static void* operator new(std::size_t nBytes);
+  static void operator delete(void* pBlock, std::size_t nBytes) noexcept;
+
   ValueArray() = default;
   explicit ValueArray(std::vector<Value> items) : aItems(std::move(items)) {}
   std::vector<Value> aItems;

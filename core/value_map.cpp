@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/small_blocks.h"
+
 namespace ws {
 
 namespace {
@@ -10,7 +12,11 @@ namespace {
 // Values hold no pointers into themselves, so moving them to new storage is
 // a byte copy; the old bytes are then dropped without destruction.
 Value* allocateValues(std::size_t nCount) {
-  return static_cast<Value*>(::operator new(nCount * sizeof(Value)));
+  return static_cast<Value*>(allocateBlock(nCount * sizeof(Value)));
+}
+
+void freeValues(Value* pValues, std::size_t nCount) noexcept {
+  freeBlock(pValues, nCount * sizeof(Value));
 }
 
 void relocateValues(Value* pTo, Value* pFrom, std::size_t nCount) noexcept {
@@ -27,23 +33,27 @@ ValueMap::~ValueMap() {
 void ValueMap::destroyValues() noexcept {
   for (std::uint32_t i = 0; i < nSize; ++i)
     pValues[i].~Value();
-  if (!lValuesInline) ::operator delete(pValues);
-  lValuesInline = false;
+  freeValues(pValues, nCapacity);
   pValues = nullptr;
   nSize = nCapacity = 0;
 }
 
+void* ValueMap::operator new(std::size_t nBytes) {
+  return allocateBlock(nBytes);
+}
+void ValueMap::operator delete(void* pBlock, std::size_t nBytes) noexcept {
+  freeBlock(pBlock, nBytes);
+}
+
 Value ValueMap::withKeys(Ref<KeyList> hKeys, std::span<Value> aValues) {
-  void* pBlock = ::operator new(sizeof(ValueMap) + aValues.size() * sizeof(Value));
-  ValueMap* map = new (pBlock) ValueMap();
-  Value hMap = Value::adoptMap(map);
+  Value hMap = Value::adoptMap(new ValueMap());
   if (aValues.empty()) return hMap;
-  map->pValues = reinterpret_cast<Value*>(static_cast<char*>(pBlock) + sizeof(ValueMap));
-  map->lValuesInline = true;
+  ValueMap& map = hMap.mapRef();
+  map.pValues = allocateValues(aValues.size());
   for (std::size_t i = 0; i < aValues.size(); ++i)
-    new (&map->pValues[i]) Value(std::move(aValues[i]));
-  map->nSize = map->nCapacity = static_cast<std::uint32_t>(aValues.size());
-  map->pKeys = std::move(hKeys);
+    new (&map.pValues[i]) Value(std::move(aValues[i]));
+  map.nSize = map.nCapacity = static_cast<std::uint32_t>(aValues.size());
+  map.pKeys = std::move(hKeys);
   return hMap;
 }
 
@@ -66,8 +76,7 @@ void ValueMap::reserve(std::size_t nCount) {
   if (nCount <= nCapacity) return;
   Value* pGrown = allocateValues(nCount);
   relocateValues(pGrown, pValues, nSize);
-  if (!lValuesInline) ::operator delete(pValues);
-  lValuesInline = false;
+  freeValues(pValues, nCapacity);
   pValues = pGrown;
   nCapacity = static_cast<std::uint32_t>(nCount);
 }
@@ -128,5 +137,4 @@ void ValueMap::setCaseInsensitive(bool lIgnore) {
 }
 
 }  // namespace ws
-static_assert(sizeof(ws::ValueMap) == 40 && sizeof(ws::ValueMap) % alignof(ws::Value) == 0,
-              "a map header fits a 48-byte heap chunk, its values right after it");
+static_assert(sizeof(ws::ValueMap) <= 48, "a map header fits a 48-byte block");

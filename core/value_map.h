@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -56,8 +55,8 @@ class ValueMap : public RefCounted {
 
   ValueMap() = default;
   ~ValueMap() override;
-  // withKeys places a map and its values in one block.
-  static void operator delete(void* pBlock) { ::operator delete(pBlock); }
+  static void* operator new(std::size_t nBytes);
+  static void operator delete(void* pBlock, std::size_t nBytes) noexcept;
 
   // An "H" value over shared keys and the values for them, moved out of
   // aValues (aValues.size() == hKeys->size()).
@@ -98,7 +97,6 @@ class ValueMap : public RefCounted {
   void destroyValues() noexcept;
 
   bool lIgnoreCase = false;
-  bool lValuesInline = false;  // pValues sits in the map's own block
   Ref<KeyList> pKeys;
   Value* pValues = nullptr;  // nSize live values in room for nCapacity
   std::uint32_t nSize = 0;
