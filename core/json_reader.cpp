@@ -1,6 +1,7 @@
 #include "core/json_reader.h"
 
-#include <charconv>
+#include <fast_float/fast_float.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -62,6 +63,67 @@ std::int64_t firstDigitPlace(std::size_t nIntDigits, const char* pFraction,
   return lNegativeExponent ? nPlace - nShift : nPlace + nShift;
 }
 
+constexpr std::size_t kExponentLimit = 1'000'000'000;
+
+// The significant digits of a number as they are read: up to 19 of them in
+// an integer mantissa, with the power of ten that places it.
+struct DecimalDigits {
+  static constexpr int kMaxDigits = 19;
+  std::uint64_t nMantissa = 0;
+  std::int64_t nPowerOfTen = 0;
+  int nDigits = 0;
+  bool lTruncated = false;
+
+  // Leading zeros of the whole part are skipped before this is called.
+  void addWhole(char c) noexcept {
+    if (nDigits < kMaxDigits) {
+      nMantissa = nMantissa * 10 + static_cast<unsigned>(c - '0');
+      ++nDigits;
+    } else {
+      ++nPowerOfTen;
+      lTruncated = true;
+    }
+  }
+  void addFraction(char c) noexcept {
+    if (nDigits == 0 && c == '0') {
+      --nPowerOfTen;  // a leading zero only moves the point
+    } else if (nDigits < kMaxDigits) {
+      nMantissa = nMantissa * 10 + static_cast<unsigned>(c - '0');
+      ++nDigits;
+      --nPowerOfTen;
+    } else {
+      lTruncated = true;
+    }
+  }
+
+  // The nearest double to mantissa * 10^(power + nExponent); false when the
+  // digits were truncated or the fast algorithms cannot decide, and the text
+  // must be converted in full.
+  bool toDouble(std::int64_t nExponent, bool lNegative, double& nValue) const noexcept {
+    if (lTruncated || nExponent >= static_cast<std::int64_t>(kExponentLimit) ||
+        nExponent <= -static_cast<std::int64_t>(kExponentLimit))
+      return false;
+    const std::int64_t nPower = nPowerOfTen + nExponent;
+    using Format = fast_float::binary_format<double>;
+    if (nMantissa == 0) {
+      nValue = lNegative ? -0.0 : 0.0;
+      return true;
+    }
+    if (nPower >= -22 && nPower <= 22 && nMantissa <= Format::max_mantissa_fast_path()) {
+      // Both factors are exact doubles, so one rounding gives the nearest.
+      nValue = static_cast<double>(nMantissa);
+      nValue = nPower < 0 ? nValue / Format::exact_power_of_ten(-nPower)
+                          : nValue * Format::exact_power_of_ten(nPower);
+      if (lNegative) nValue = -nValue;
+      return true;
+    }
+    const fast_float::adjusted_mantissa am = fast_float::compute_float<Format>(nPower, nMantissa);
+    if (am.power2 < 0) return false;
+    fast_float::to_float(lNegative, am, nValue);
+    return true;
+  }
+};
+
 // One open array or object. Its elements (or values) sit on the reader's
 // value stack from nValueStart on; an object's keys sit on the key stack from
 // nKeyStart on, one more than its values while an entry's value is read.
@@ -75,7 +137,14 @@ struct Frame {
 
 class Reader {
  public:
-  explicit Reader(std::string_view cBytes) : p(cBytes.data()), pEnd(p + cBytes.size()) {}
+  // Room the value and key stacks start with, so that small replies never
+  // grow them.
+  static constexpr std::size_t kInitialStack = 256;
+
+  explicit Reader(std::string_view cBytes) : p(cBytes.data()), pEnd(p + cBytes.size()) {
+    aValues.reserve(kInitialStack);
+    aKeys.reserve(kInitialStack);
+  }
 
   Value read() {
     try {
@@ -101,9 +170,15 @@ class Reader {
   bool readEscapedString(const char* pRunStart, Value& out);
   bool readNumber(Value& out);
   bool readLiteral(std::string_view cWord);
+  // Indented replies have long runs of blanks: those go eight at a time.
   void skipSpace() noexcept {
-    while (p < pEnd && isSpace(*p))
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
+    while (p < pEnd && isSpace(*p)) {
       ++p;
+      std::uint64_t eight;
+      while (pEnd - p >= 8 && (std::memcpy(&eight, p, 8), eight == kEightBlanks))
+        p += 8;
+    }
   }
 
   const char* p;
@@ -200,7 +275,7 @@ bool Reader::readKey() {
   Frame& top = aFrames.back();
   const Value* pFirst = aKeys.data() + top.nKeyStart;
   const std::size_t nCount = aKeys.size() - top.nKeyStart;
-  top.nRepeatOf = top.index.find(pFirst, nCount, key.str());
+  top.nRepeatOf = top.index.find(pFirst, nCount, key);
   if (top.nRepeatOf < 0) {
     aKeys.push_back(std::move(key));
     top.index.added(aKeys.data() + top.nKeyStart, nCount + 1);
@@ -225,7 +300,7 @@ Value Reader::closeTop() {
   if (top.lMap) {
     const std::size_t nCount = aValues.size() - top.nValueStart;
     Ref<KeyList> keys = shapes.keysFor(aKeys.data() + top.nKeyStart, nCount);
-    container = Value::map(ValueMap::withKeys(std::move(keys), {&*valuesBegin, nCount}));
+    container = ValueMap::withKeys(std::move(keys), {&*valuesBegin, nCount});
     aKeys.resize(top.nKeyStart);
   } else {
     std::vector<Value> items;
@@ -321,12 +396,12 @@ bool Reader::readNumber(Value& out) {
   const bool lNegative = *p == '-';
   if (lNegative) ++p;
   if (p == pEnd || !isDigit(*p)) return false;
+  DecimalDigits digits;
   while (p < pEnd && *p == '0')
     ++p;
   const char* pSignificant = p;
-  std::uint64_t nMantissa = 0;
   while (p < pEnd && isDigit(*p))
-    nMantissa = nMantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    digits.addWhole(*p++);
   const std::size_t nIntDigits = static_cast<std::size_t>(p - pSignificant);
 
   bool lFloating = false;
@@ -336,7 +411,7 @@ bool Reader::readNumber(Value& out) {
     lFloating = true;
     pFraction = ++p;
     while (p < pEnd && isDigit(*p))
-      ++p;
+      digits.addFraction(*p++);
     nFractionDigits = static_cast<std::size_t>(p - pFraction);
   }
   // The exponent takes an optional "-" only: at a "+" it ends, with no digits.
@@ -350,19 +425,19 @@ bool Reader::readNumber(Value& out) {
       ++p;
     }
     while (p < pEnd && isDigit(*p)) {
-      if (nExponent < 1'000'000'000) nExponent = nExponent * 10 + static_cast<unsigned>(*p - '0');
+      if (nExponent < kExponentLimit) nExponent = nExponent * 10 + static_cast<unsigned>(*p - '0');
       ++p;
     }
   }
 
   if (!lFloating) {
     constexpr std::uint64_t kMaxMagnitude = std::uint64_t{1} << 63;  // |INT64_MIN|
-    if (nIntDigits <= 18 || (nIntDigits == 19 && nMantissa < kMaxMagnitude)) {
-      out = Value::integer(lNegative ? -static_cast<std::int64_t>(nMantissa)
-                                     : static_cast<std::int64_t>(nMantissa));
+    if (nIntDigits < 19 || (nIntDigits == 19 && digits.nMantissa < kMaxMagnitude)) {
+      out = Value::integer(lNegative ? -static_cast<std::int64_t>(digits.nMantissa)
+                                     : static_cast<std::int64_t>(digits.nMantissa));
       return true;
     }
-    if (nIntDigits == 19 && lNegative && nMantissa == kMaxMagnitude) {
+    if (nIntDigits == 19 && lNegative && digits.nMantissa == kMaxMagnitude) {
       out = Value::integer(std::numeric_limits<std::int64_t>::min());
       return true;
     }
@@ -370,15 +445,18 @@ bool Reader::readNumber(Value& out) {
 
   std::size_t nDecimals = nFractionDigits + (lNegativeExponent ? nExponent : 0);
   if (nDecimals > static_cast<std::size_t>(kJsonMaxDecimals)) nDecimals = kJsonMaxDecimals;
+  const auto nShift = static_cast<std::int64_t>(nExponent);
   double nValue = 0.0;
-  const auto parsed = std::from_chars(pStart, p, nValue);
-  if (parsed.ec == std::errc::result_out_of_range) {
-    // Too large for a double is infinite; too small to tell from zero is 0.
-    nValue =
-        firstDigitPlace(nIntDigits, pFraction, nFractionDigits, nExponent, lNegativeExponent) > 0
-            ? std::numeric_limits<double>::infinity()
-            : 0.0;
-    if (lNegative) nValue = -nValue;
+  if (!digits.toDouble(lNegativeExponent ? -nShift : nShift, lNegative, nValue)) {
+    const auto parsed = fast_float::from_chars(pStart, p, nValue);
+    if (parsed.ec == std::errc::result_out_of_range) {
+      // Too large for a double is infinite; too small to tell from zero is 0.
+      nValue =
+          firstDigitPlace(nIntDigits, pFraction, nFractionDigits, nExponent, lNegativeExponent) > 0
+              ? std::numeric_limits<double>::infinity()
+              : 0.0;
+      if (lNegative) nValue = -nValue;
+    }
   }
   out = Value::floating(nValue, static_cast<int>(nDecimals));
   return true;

@@ -15,8 +15,8 @@ namespace ws {
 // reads in linear time.
 class EntryIndex {
  public:
-  // The position of cKey among the nCount keys at pKeys, or -1.
-  std::int64_t find(const Value* pKeys, std::size_t nCount, std::string_view cKey) const;
+  // The position of key among the nCount keys at pKeys, or -1.
+  std::int64_t find(const Value* pKeys, std::size_t nCount, const Value& key) const;
   // Records that the list at pKeys has grown to nCount keys.
   void added(const Value* pKeys, std::size_t nCount);
 

@@ -55,10 +55,12 @@ class ValueMap : public RefCounted {
 
   ValueMap() = default;
   ~ValueMap() override;
+  static void* operator new(std::size_t nBytes);
+  static void operator delete(void* pBlock, std::size_t nBytes) noexcept;
 
-  // A map over shared keys and the values for them, moved out of aValues
-  // (aValues.size() == hKeys->size()).
-  static Ref<ValueMap> withKeys(Ref<KeyList> hKeys, std::span<Value> aValues);
+  // An "H" value over shared keys and the values for them, moved out of
+  // aValues (aValues.size() == hKeys->size()).
+  static Value withKeys(Ref<KeyList> hKeys, std::span<Value> aValues);
 
   std::size_t size() const noexcept { return nSize; }
   bool empty() const noexcept { return nSize == 0; }
