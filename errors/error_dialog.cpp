@@ -1,11 +1,14 @@
 #include "errors/error_dialog.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 
 #include "core/text_encoding.h"
 #include "platform/event_guard.h"
@@ -24,6 +27,9 @@ const QRect kFileButtonRect(350, 42, 92, 20);
 constexpr int kChoiceTop = 316;
 constexpr int kChoiceWidth = 60;
 constexpr int kChoiceHeight = 22;
+// Room a push button's frame and margins take beside its caption.
+constexpr int kCaptionPadding = 8;
+constexpr int kSmallestFontPixels = 8;
 
 int nRunningErrorDialogs = 0;
 
@@ -84,7 +90,6 @@ ErrorDialog::ErrorDialog(const ErrorDialogContent& content, const QImage& logo)
   auto* pCaption = new QLabel(QStringLiteral("&Stack List"), this);
   pCaption->setObjectName("stackCaption");
   pCaption->move(kCaptionAt);
-  pCaption->adjustSize();
 
   auto* pStackList = new QListWidget(this);
   pStackList->setObjectName("stackList");
@@ -103,6 +108,25 @@ ErrorDialog::ErrorDialog(const ErrorDialogContent& content, const QImage& logo)
       "fileButton", "See " + shownText(content.cReportFileName) + " file", kFileButtonRect);
   connect(pFile, &QPushButton::clicked, this,
           [this] { guardEvent([this] { openInDefaultViewer(cReportPath); }); });
+  fitFontToButtons();
+  pCaption->adjustSize();
+}
+
+void ErrorDialog::fitFontToButtons() {
+  // The layout is in fixed pixels, so the application's font is made smaller
+  // until every button's caption fits its button.
+  QFont font = this->font();
+  const QList<QPushButton*> aButtons = findChildren<QPushButton*>();
+  const auto fitsAll = [&aButtons](const QFontMetrics& metrics) {
+    return std::all_of(aButtons.begin(), aButtons.end(), [&metrics](const QPushButton* pButton) {
+      const QString cCaption = QString(pButton->text()).remove(u'&');
+      return metrics.horizontalAdvance(cCaption) + kCaptionPadding <= pButton->width();
+    });
+  };
+  for (int nPixels = QFontInfo(font).pixelSize();
+       nPixels > kSmallestFontPixels && !fitsAll(QFontMetrics(font)); --nPixels)
+    font.setPixelSize(nPixels - 1);
+  setFont(font);
 }
 
 void ErrorDialog::addChoiceButtons(const ErrorDialogContent& content) {

@@ -53,6 +53,7 @@ class ErrorDialog final : public QDialog {
  private:
   void addChoiceButtons(const ErrorDialogContent& content);
   QPushButton* addButton(const char* cObjectName, const QString& cCaption, QRect geometry);
+  void fitFontToButtons();
   void choose(std::optional<bool> lNewChoice);
 
   const QImage& logo;

@@ -94,6 +94,13 @@ TEST(ErrorDialogLayout, windowLabelsListAndFileButtonAsLaidOut) {
   QPushButton* pFile = button(dialog, "fileButton");
   EXPECT_EQ(pFile->geometry(), QRect(350, 42, 92, 20));
   EXPECT_EQ(pFile->text(), "See error.log file");
+
+  // The fixed button sizes hold their captions in the dialog's font.
+  for (const QPushButton* pButton : dialog.findChildren<QPushButton*>()) {
+    const int nCaption = pButton->fontMetrics().horizontalAdvance(pButton->text().remove('&'));
+    EXPECT_LT(nCaption, pButton->width()) << pButton->text().toStdString();
+  }
+  EXPECT_GE(pCaption->width(), pCaption->fontMetrics().horizontalAdvance("Stack List"));
 }
 
 TEST(ErrorDialogMessage, convertsFromTheOemPageAndShowsAmpersands) {

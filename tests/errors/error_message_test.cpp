@@ -64,16 +64,13 @@ const SummaryCase kSummaries[] = {
      "Error BASE/2011  Create error: report.txt"},
 };
 
-class Summary : public testing::TestWithParam<SummaryCase> {};
-
-TEST_P(Summary, joinsPrefixSubsystemCodeDescriptionAndTarget) {
-  Ref<ErrorRecord> oError = makeErrorRecord();
-  GetParam().fill(*oError);
-  EXPECT_EQ(ERRORMESSAGE(*oError), GetParam().cExpected);
+TEST(Summary, joinsPrefixSubsystemCodeDescriptionAndTarget) {
+  for (const SummaryCase& c : kSummaries) {
+    Ref<ErrorRecord> oError = makeErrorRecord();
+    c.fill(*oError);
+    EXPECT_EQ(ERRORMESSAGE(*oError), c.cExpected) << c.cName;
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, Summary, testing::ValuesIn(kSummaries),
-                         [](const auto& info) { return std::string(info.param.cName); });
 
 TEST(ShortForm, showsStringsQuotedObjectsByClassArraysByLengthAndTheRestAsText) {
   const struct {

@@ -75,6 +75,9 @@ std::string buttonsOf(QWidget* pDialog) {
 }
 
 void saveScreenshot(QWidget* pDialog) {
+  // Wait until the window is on the screen and painted.
+  if (!QTest::qWaitForWindowExposed(pDialog)) say("screenshot: window not exposed");
+  QTest::qWait(300);
   QPixmap picture;
   if (QScreen* pScreen = pDialog->screen()) {
     const QRect frame = pDialog->frameGeometry();
@@ -139,6 +142,9 @@ void startDialogDriver() {
 // Says which file the error dialog asked the desktop to open.
 class ViewerWatch : public QObject {
   Q_OBJECT
+ public:
+  ViewerWatch() { QDesktopServices::setUrlHandler("file", this, "open"); }
+  ~ViewerWatch() override { QDesktopServices::unsetUrlHandler("file"); }
  public slots:
   void open(const QUrl& url) { say("viewer " + url.toLocalFile().toStdString()); }
 };
@@ -202,7 +208,6 @@ void scenarioMain(const std::vector<std::string>& aArgs) {
   cScreenshot = aArgs.size() > 2 ? aArgs[2] : "";
   startDialogDriver();
   ViewerWatch viewer;
-  QDesktopServices::setUrlHandler("file", &viewer, "open");
 
   if (cScenario == "zero-divisor") {
     auto oError = record(ws::kGenZeroDivisor, false, false);
@@ -225,6 +230,9 @@ void scenarioMain(const std::vector<std::string>& aArgs) {
     raise(record(ws::kGenWrite, false, true));
   } else if (cScenario == "all-choices") {
     ws::SETPOSTERRORACTION(sayingBlock("post action"));
+    ws::CallFrame oQuery("RECUPERAINFO", "query.cpp", 88);
+    oQuery.local(Value::string("https://localhost/factura/ws_msvc.php"));
+    ws::CallFrame oSend(ws::methodFrameName("TOLEAUTO", "SEND"), "", 0);
     raise(record(ws::kGenWrite, true, true));
   } else if (cScenario == "retry-in-browser") {
     retryInBrowser();
