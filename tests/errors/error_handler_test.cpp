@@ -9,7 +9,11 @@
 
 #include "core/error_launch.h"
 #include "core/process_state.h"
+#include "core/quit_request.h"
+#include "errors/error_settings.h"
+#include "errors/error_sys.h"
 #include "tests/app/child_process.h"
+#include "tests/support/exit_steps_trail.h"
 #include "tests/support/scratch_folder.h"
 
 namespace ws {
@@ -43,6 +47,42 @@ TEST(ErrorHandler, quietFailures_answerWithoutReportOrDialog) {
     EXPECT_TRUE(fs::is_empty(folder.path())) << c.cName;
   }
   NETERR(false);
+}
+
+class InstalledHandler : public test::ExitStepsTrail {
+ protected:
+  void SetUp() override {
+    test::ExitStepsTrail::SetUp();
+    ERRORSYS();
+    SETERRORDIALOG(makeBlock(
+        [this](std::span<const Value> aArgs) {
+          cHookReport = std::string(aArgs[2].str());
+          return Value();
+        },
+        "TEST"));
+  }
+  void TearDown() override {
+    restoreErrorSettings();
+    clearErrorBlock();
+    ERRORLEVEL(0);
+    test::ExitStepsTrail::TearDown();
+  }
+
+  test::ScratchFolder folder;
+  std::string cHookReport;
+};
+
+TEST_F(InstalledHandler, blockGivenSomethingOtherThanARecord_reportsItAsAnUnknownFailure) {
+  const Value aArgs[] = {Value::string("oops")};
+  EXPECT_THROW(ERRORBLOCK().blockRef().eval(aArgs), QuitUnwind);
+  EXPECT_NE(cHookReport.find("   Error description: Error BASE/0  Unknown error: ERRORBLOCK\r\n"
+                             "   Args:\r\n"
+                             "     [   1] = C   oops\r\n"),
+            std::string::npos)
+      << cHookReport;
+  EXPECT_EQ(test::fileText(folder.path() / "error.log"), cHookReport + "\x1A");
+  EXPECT_EQ(ERRORLEVEL(), 1);
+  EXPECT_EQ(aTrail, (std::vector<std::string>{"exit steps"}));
 }
 
 std::vector<std::string> lines(const std::string& cText) {
