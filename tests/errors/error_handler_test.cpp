@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,9 @@ class InstalledHandler : public test::ExitStepsTrail {
  protected:
   void SetUp() override {
     test::ExitStepsTrail::SetUp();
+    // The report lists the desktop's windows; the test reaches no display.
+    if (const char* cDisplay = std::getenv("DISPLAY")) cSavedDisplay = cDisplay;
+    unsetenv("DISPLAY");
     ERRORSYS();
     SETERRORDIALOG(makeBlock(
         [this](std::span<const Value> aArgs) {
@@ -65,9 +70,11 @@ class InstalledHandler : public test::ExitStepsTrail {
     restoreErrorSettings();
     clearErrorBlock();
     ERRORLEVEL(0);
+    if (cSavedDisplay) setenv("DISPLAY", cSavedDisplay->c_str(), 1);
     test::ExitStepsTrail::TearDown();
   }
 
+  std::optional<std::string> cSavedDisplay;
   test::ScratchFolder folder;
   std::string cHookReport;
 };
