@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/ascii_case.h"
+#include "core/class_registry.h"
 
 namespace ws {
 
@@ -106,7 +107,10 @@ ErrorRecord::ErrorRecord()
       CANRETRY(Value::logical(false)),
       CANDEFAULT(Value::logical(false)),
       CANSUBSTITUTE(Value::logical(false)),
-      TRIES(Value::integer(0)) {}
+      TRIES(Value::integer(0)) {
+  static const int nClassNumber = joinClassRegistry("ERROR");
+  (void)nClassNumber;
+}
 
 std::optional<Value> ErrorRecord::dataMember(std::string_view cName) const {
   if (const Field* field = fieldNamed(cName)) return this->*(field->pMember);
