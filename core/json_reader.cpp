@@ -30,6 +30,21 @@ int hexDigit(char c) noexcept {
   return -1;
 }
 
+// Eight ASCII digits read as one little-endian word, and their value.
+bool areEightDigits(std::uint64_t eight) noexcept {
+  return ((eight & 0xF0F0F0F0F0F0F0F0ull) |
+          (((eight + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) ==
+         0x3333333333333333ull;
+}
+std::uint32_t eightDigitsValue(std::uint64_t eight) noexcept {
+  eight -= 0x3030303030303030ull;
+  eight = eight * 10 + (eight >> 8);  // pairs of digits
+  eight = (((eight & 0x000000FF000000FFull) * 0x000F424000000064ull) +
+           (((eight >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
+          32;
+  return static_cast<std::uint32_t>(eight);
+}
+
 // The offset of the first byte in the eight at p that ends a plain run of
 // string bytes (a quotation mark, a backslash or a control byte), or 8.
 unsigned plainRunIn8(const char* p) noexcept {
@@ -74,26 +89,34 @@ struct DecimalDigits {
   int nDigits = 0;
   bool lTruncated = false;
 
-  // Leading zeros of the whole part are skipped before this is called.
-  void addWhole(char c) noexcept {
-    if (nDigits < kMaxDigits) {
-      nMantissa = nMantissa * 10 + static_cast<unsigned>(c - '0');
-      ++nDigits;
-    } else {
-      ++nPowerOfTen;
-      lTruncated = true;
+  // Reads the digit run at p: the whole part (its leading zeros already
+  // skipped) or the fraction, whose digits move the point. Returns its end.
+  const char* takeRun(const char* p, const char* pEnd, bool lFraction) noexcept {
+    if (lFraction && nDigits == 0) {
+      while (p < pEnd && *p == '0') {
+        ++p;
+        --nPowerOfTen;  // leading zeros only move the point
+      }
     }
-  }
-  void addFraction(char c) noexcept {
-    if (nDigits == 0 && c == '0') {
-      --nPowerOfTen;  // a leading zero only moves the point
-    } else if (nDigits < kMaxDigits) {
-      nMantissa = nMantissa * 10 + static_cast<unsigned>(c - '0');
-      ++nDigits;
-      --nPowerOfTen;
-    } else {
-      lTruncated = true;
+    std::uint64_t eight;
+    while (pEnd - p >= 8 && nDigits + 8 <= kMaxDigits &&
+           (std::memcpy(&eight, p, 8), areEightDigits(eight))) {
+      nMantissa = nMantissa * 100'000'000 + eightDigitsValue(eight);
+      nDigits += 8;
+      if (lFraction) nPowerOfTen -= 8;
+      p += 8;
     }
+    for (; p < pEnd && isDigit(*p); ++p) {
+      if (nDigits < kMaxDigits) {
+        nMantissa = nMantissa * 10 + static_cast<unsigned>(*p - '0');
+        ++nDigits;
+        if (lFraction) --nPowerOfTen;
+      } else {
+        lTruncated = true;
+        if (!lFraction) ++nPowerOfTen;
+      }
+    }
+    return p;
   }
 
   // The nearest double to mantissa * 10^(power + nExponent); false when the
@@ -400,8 +423,7 @@ bool Reader::readNumber(Value& out) {
   while (p < pEnd && *p == '0')
     ++p;
   const char* pSignificant = p;
-  while (p < pEnd && isDigit(*p))
-    digits.addWhole(*p++);
+  p = digits.takeRun(p, pEnd, false);
   const std::size_t nIntDigits = static_cast<std::size_t>(p - pSignificant);
 
   bool lFloating = false;
@@ -410,8 +432,7 @@ bool Reader::readNumber(Value& out) {
   if (p < pEnd && *p == '.') {
     lFloating = true;
     pFraction = ++p;
-    while (p < pEnd && isDigit(*p))
-      digits.addFraction(*p++);
+    p = digits.takeRun(p, pEnd, true);
     nFractionDigits = static_cast<std::size_t>(p - pFraction);
   }
   // The exponent takes an optional "-" only: at a "+" it ends, with no digits.

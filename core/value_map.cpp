@@ -21,7 +21,7 @@ void freeValues(Value* pValues, std::size_t nCount) noexcept {
 
 void relocateValues(Value* pTo, Value* pFrom, std::size_t nCount) noexcept {
   if (nCount)
-    std::memcpy(static_cast<void*>(pTo), static_cast<void*>(pFrom), nCount * sizeof(Value));
+    std::memmove(static_cast<void*>(pTo), static_cast<void*>(pFrom), nCount * sizeof(Value));
 }
 
 }  // namespace
