@@ -107,6 +107,10 @@ class TXBrowse {
   // A width the user gave: it stays, and the spare width is handed out anew.
   void SetColumnWidth(TXBrwColumn& oCol, int nNewWidth);
   bool ToggleColumn(int nColNo);
+  // The show/hide menu of the columns, at a screen point.
+  void SetColumns(const QPoint& global);
+  // The grid's window, once it has one.
+  QWidget* Widget() const { return pView ? pView->gridWidget() : nullptr; }
 
   // Columns by display position (from 1) and the current one.
   TXBrwColumn* ColAtPos(int nPos) const;

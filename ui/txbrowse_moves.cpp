@@ -246,6 +246,10 @@ bool TXBrowse::ToggleColumn(int nColNo) {
   return true;
 }
 
+void TXBrowse::SetColumns(const QPoint& global) {
+  if (pView && lAllowColHiding) pView->openColumnMenu(global);
+}
+
 bool TXBrowse::Delete() {
   if (!aArrayData.isArray() || !HasRows() || nArrayAt < 1) return false;
   auto& rows = aArrayData.items();
