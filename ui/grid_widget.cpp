@@ -395,6 +395,8 @@ void GridWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 void GridWidget::wheelEvent(QWheelEvent* event) {
   guardEvent([&] {
     TXBrowse& oBrw = *pBrowse;
+    // The wheel works over the data rows, not over the header.
+    if (event->position().y() < oBrw.HeaderHeight()) return;
     const QPoint delta = event->angleDelta();
     const int nNotches = (delta.y() != 0 ? delta.y() : delta.x()) / 120;
     if (nNotches == 0) return;

@@ -148,6 +148,24 @@ void TXBrowse::Change(bool lRow) {
 
 namespace {
 
+GridClass& registeredGridClass() {
+  static GridClass fnNew;
+  return fnNew;
+}
+
+}  // namespace
+
+GridClass TXBROWS() {
+  if (registeredGridClass()) return registeredGridClass();
+  return [](QWidget* oWnd) { return TXBrowse::New(oWnd); };
+}
+
+void registerGridClass(GridClass fnNew) {
+  registeredGridClass() = std::move(fnNew);
+}
+
+namespace {
+
 // Measuring makes many calls with the one grid font; building metrics is the
 // costly part, so the last font's metrics are kept (one GUI thread).
 const QFontMetrics& metricsFor(const GridFont& oFont) {

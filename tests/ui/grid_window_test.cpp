@@ -27,6 +27,20 @@ TEST(GridWindow, marginsMakeTheGridFollowItsOwner) {
   EXPECT_TRUE(oBrw->lAdjusted) << "adjusted when first shown";
 }
 
+TEST(GridWindow, gridClassCanBeReplaced) {
+  QWidget owner;
+  TXBrowse* oDefault = TXBROWS()(&owner);
+  EXPECT_NE(oDefault->Widget(), nullptr);
+  int nMade = 0;
+  registerGridClass([&](QWidget* oWnd) {
+    ++nMade;
+    return TXBrowse::New(oWnd);
+  });
+  TXBROWS()(&owner);
+  registerGridClass({});
+  EXPECT_EQ(nMade, 1);
+}
+
 TEST(GridWindow, columnsScrollSoTheCurrentOneIsWhollyVisible) {
   Value row = Value::array();
   for (int i = 0; i < 12; ++i)
