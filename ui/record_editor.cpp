@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "core/date.h"
+#include "platform/event_guard.h"
 #include "platform/message_box.h"
 #include "platform/modal_loop.h"
 #include "ui/browser_text.h"
@@ -127,22 +128,24 @@ std::optional<std::vector<Value>> editRecord(QWidget* pOwner, const std::string&
   std::vector<Value> aValues;
   QObject::connect(pButtons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   QObject::connect(pButtons, &QDialogButtonBox::accepted, &dialog, [&] {
-    aValues.clear();
-    for (std::size_t i = 0; i < aFields.size(); ++i) {
-      const Value& uOld = aFields[i].cell.uValue;
-      if (aEdits[i]->isReadOnly()) {
-        aValues.push_back(uOld);
-        continue;
+    guardEvent([&] {
+      aValues.clear();
+      for (std::size_t i = 0; i < aFields.size(); ++i) {
+        const Value& uOld = aFields[i].cell.uValue;
+        if (aEdits[i]->isReadOnly()) {
+          aValues.push_back(uOld);
+          continue;
+        }
+        const auto uNew = valueFromEditText(utf8Bytes(aEdits[i]->text()), uOld);
+        if (!uNew) {
+          MSGALERT({Value::string("Invalid value for " + aFields[i].cHeader)});
+          aEdits[i]->setFocus();
+          return;
+        }
+        aValues.push_back(*uNew);
       }
-      const auto uNew = valueFromEditText(utf8Bytes(aEdits[i]->text()), uOld);
-      if (!uNew) {
-        MSGALERT({Value::string("Invalid value for " + aFields[i].cHeader)});
-        aEdits[i]->setFocus();
-        return;
-      }
-      aValues.push_back(*uNew);
-    }
-    dialog.accept();
+      dialog.accept();
+    });
   });
   if (runModal(dialog) != QDialog::Accepted) return std::nullopt;
   return aValues;

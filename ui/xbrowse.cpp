@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "ui/expression_prompt.h"
 #include "ui/grid_widget.h"
 #include "ui/message_box.h"
+#include "ui/search_bar.h"
 
 namespace ws {
 
@@ -228,7 +231,11 @@ TXBrowse* XBROWSE(const Value& uData, std::optional<std::string> cTitle, bool lS
   GridWidget& grid = widgetOf(oBrw);
   grid.setObjectName(QStringLiteral("grid"));
   grid.setBorder(false);
-  grid.setGeometry(kGridLeft, kGridTop, 3 * screen.width() / 4 - 40, screen.height() / 2 - 92);
+  // The search bar takes the grid's place and pushes it down; the grid's
+  // bottom moves up by as much.
+  const int nShift = lSortAndSearch ? SearchBar::kGridShift : 0;
+  grid.setGeometry(kGridLeft, kGridTop + nShift, 3 * screen.width() / 4 - 40,
+                   screen.height() / 2 - 92 - 2 * nShift);
   setLook(oBrw, screen.width());
 
   XBRWSETDATASOURCE(oBrw, data.uData, true, lSortAndSearch, aColumns);
@@ -239,6 +246,7 @@ TXBrowse* XBROWSE(const Value& uData, std::optional<std::string> cTitle, bool lS
   addButtons(*pToolBar, oBrw, options);
   setHooks(oBrw, options);
   if (bSetUp) bSetUp(oBrw);
+  if (lSortAndSearch) new SearchBar(*pDlg, oBrw, kGridLeft, kGridTop);
 
   pDlg->bOnResize = [pDlg, pToolBar] {
     pToolBar->resize(pDlg->width(), pToolBar->height());
@@ -288,12 +296,16 @@ void FITSIZES(TXBrowse& oBrw, const std::function<void()>& bOldInit) {
 }
 
 void RESIZEDLG(BrowserDialog& oDlg) {
-  (void)oDlg;  // only a search bar's text would follow the width
+  for (QLabel* pText : oDlg.findChildren<QLabel*>(QStringLiteral("seekText")))
+    pText->resize(std::max(0, oDlg.width() - 40 - pText->x()), pText->height());
 }
 
 void PAINTDLG(QPainter& hDC, BrowserDialog& oDlg) {
-  (void)hDC;  // only a search bar's text would get a box
-  (void)oDlg;
+  for (const QLabel* pText : oDlg.findChildren<QLabel*>(QStringLiteral("seekText"))) {
+    hDC.setPen(QPen(oDlg.palette().color(QPalette::WindowText), 1));
+    hDC.setBrush(Qt::NoBrush);
+    hDC.drawRect(pText->geometry().adjusted(-1, -1, 0, 0));
+  }
 }
 
 void EVALEXPRN(TXBrowse& oBrw) {

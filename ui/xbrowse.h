@@ -26,7 +26,8 @@ using BrowseOnClose = std::function<bool(TXBrowse& oBrw)>;
 // grid is given; a modal window gives nullptr once it has closed, since its
 // grid closes with it.
 //
-// lSortAndSearch makes the array layout's columns sortable; aColumns is not
+// lSortAndSearch makes the array layout's columns sortable and puts a search
+// bar over the grid (where a typed search matches, and its text); aColumns is not
 // used by the map and array layouts; bSelect adds the Select button (also on
 // Enter and double click) and closes the window after it runs; lExcel is
 // accepted for the spreadsheet export, which writes one workbook format for
@@ -56,8 +57,9 @@ void XBRWSETDATASOURCE(TXBrowse& oBrw, const Value& uData, bool lAddCols = true,
 // bottom from then on, stretches the widest text column and centres the
 // window. bOldInit runs first.
 void FITSIZES(TXBrowse& oBrw, const std::function<void()>& bOldInit = {});
-// Resize and paint hooks: they only serve a search bar, which this window
-// does not have.
+// Resize and paint hooks: the search bar's text follows the window's width
+// (40 pixels short of its right edge) and gets a box one pixel outside it.
+// Without a search bar they do nothing.
 void RESIZEDLG(BrowserDialog& oDlg);
 void PAINTDLG(QPainter& hDC, BrowserDialog& oDlg);
 

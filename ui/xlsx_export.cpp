@@ -15,8 +15,8 @@ namespace ws {
 
 namespace {
 
-constexpr double kLargestExactInteger = 9007199254740992.0;  // 2^53
-constexpr int kMaxCellChars = 32767;                         // what a worksheet cell holds
+constexpr std::int64_t kLargestExactInteger = std::int64_t{1} << 53;
+constexpr int kMaxCellChars = 32767;  // what a worksheet cell holds
 constexpr int kMaxColumnWidth = 60;
 
 // A byte string as the UTF-8 a workbook holds, cut to what a cell holds.
@@ -57,7 +57,10 @@ class SheetWriter {
       case Value::Type::Nil:
         return LXW_NO_ERROR;
       case Value::Type::Number:
-        if (uValue.isInteger() && std::fabs(uValue.asDouble()) > kLargestExactInteger) break;
+        if (uValue.isInteger() &&
+            (uValue.asInt64() > kLargestExactInteger || uValue.asInt64() < -kLargestExactInteger))
+          return worksheet_write_string(pSheet, nRow, nCol,
+                                        std::to_string(uValue.asInt64()).c_str(), nullptr);
         if (!std::isfinite(uValue.asDouble())) break;
         return worksheet_write_number(pSheet, nRow, nCol, uValue.asDouble(), nullptr);
       case Value::Type::Logical:

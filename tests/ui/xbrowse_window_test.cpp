@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include "core/process_state.h"
@@ -221,6 +223,56 @@ TEST(XBrowseWindow, escClosesTheWindowUnlessTheCloseCheckRefuses) {
       }});
   EXPECT_EQ(nAsked, 2);
   EXPECT_EQ(aSeen.size(), 1u);
+}
+
+}  // namespace
+}  // namespace ws
+
+namespace ws {
+namespace {
+
+using namespace test;
+
+TEST(XBrowseWindow, sortAndSearch_addsABoxedSearchBarThatFollowsTheTypingAndTheWidth) {
+  QStringList aMatches;
+  QString cShown;
+  TXBrowse::Position nFound = 0;
+  bool lWild = false;
+  int nGridTop = 0;
+  int nTextRightGap = 0;
+  QRgb nLeftOfText = 0;
+  QRgb nRightOfText = 0;
+  driveModals([] { XBROWSE(json(R"(["pear", "apple", "banana"])"), std::string("fruit"), true); },
+              {[&](QWidget& window) {
+                auto* pMatch = window.findChild<QComboBox*>("seekMatch");
+                for (int i = 0; i < pMatch->count(); ++i)
+                  aMatches << pMatch->itemText(i);
+                nGridTop = gridOf(window).y();
+                brwOf(window).ColAtPos(1)->SetOrder();  // apple, banana, pear
+                QTest::keyClick(&gridOf(window), Qt::Key_B);
+                QApplication::processEvents();
+                auto* pText = window.findChild<QLabel*>("seekText");
+                cShown = pText->text();
+                nFound = brwOf(window).nArrayAt;
+                pMatch->setCurrentIndex(1);
+                lWild = brwOf(window).lSeekWild;
+                window.resize(window.width() + 100, window.height());
+                QApplication::processEvents();
+                nTextRightGap = window.width() - (pText->x() + pText->width());
+                const QImage image = window.grab().toImage();
+                const QRect text = pText->geometry();
+                nLeftOfText = image.pixel(text.left() - 1, text.center().y());
+                nRightOfText = image.pixel(text.right() + 1, text.center().y());
+                QTest::keyClick(&gridOf(window), Qt::Key_Escape);
+              }});
+  EXPECT_EQ(aMatches, QStringList({"Starting With", "Containing"}));
+  EXPECT_EQ(nGridTop, 80);
+  EXPECT_EQ(cShown, "b");
+  EXPECT_EQ(nFound, 2);
+  EXPECT_TRUE(lWild);
+  EXPECT_EQ(nTextRightGap, 40);
+  EXPECT_LT(qGray(nLeftOfText), 100) << "the box one pixel outside the text";
+  EXPECT_LT(qGray(nRightOfText), 100);
 }
 
 }  // namespace
