@@ -34,14 +34,25 @@ SeenWindow record(QWidget& window) {
 std::vector<SeenWindow> driveModals(const std::function<void()>& open, std::vector<Step> aSteps) {
   std::vector<SeenWindow> aSeen;
   QPointer<QWidget> pLast;
+  QPointer<QWidget> pCandidate;
   bool lHadLast = false;
   std::size_t nNext = 0;
   QTimer poll;
   poll.setInterval(kPollMs);
   QObject::connect(&poll, &QTimer::timeout, [&] {
     QWidget* pActive = QApplication::activeModalWidget();
-    if (!pActive || !pActive->isVisible()) return;
-    if (lHadLast && pLast == pActive) return;
+    if (!pActive || !pActive->isVisible() || (lHadLast && pLast == pActive)) {
+      pCandidate = nullptr;
+      return;
+    }
+    // A window counts once it is still the active one at the next poll: while
+    // a closed window's loop winds down, the window beneath it is active for a
+    // moment before the next window opens.
+    if (pCandidate != pActive) {
+      pCandidate = pActive;
+      return;
+    }
+    pCandidate = nullptr;
     pLast = pActive;
     lHadLast = true;
     aSeen.push_back(record(*pActive));
