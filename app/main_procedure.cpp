@@ -1,5 +1,7 @@
 #include "app/main_procedure.h"
 
+#include "app/recupera_info.h"
+#include "app/recupera_info_curl.h"
 #include "core/call_frames.h"
 
 namespace ws {
@@ -8,8 +10,10 @@ void MAIN(const std::vector<std::string>& aArgs) {
   CallFrame oFrame("MAIN");
   for (const std::string& cArg : aArgs)
     oFrame.param(Value::string(cArg));
-  // Runs RECUPERAINFO to its end, then RECUPERAINFOCURL; the queries are
-  // added here as they are built.
+  oFrame.mark();
+  RECUPERAINFO();
+  oFrame.mark();
+  RECUPERAINFOCURL();
 }
 
 }  // namespace ws

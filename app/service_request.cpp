@@ -19,10 +19,6 @@ std::string basicCredentials(const ServiceRequest& request) {
 
 }  // namespace
 
-std::string serviceEndpoint() {
-  return WSCHECK_ENDPOINT;
-}
-
 std::string yearText(int nYear) {
   if (nYear > 9999 || nYear < -999) return "****";
   char text[8];

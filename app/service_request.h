@@ -10,7 +10,8 @@
 namespace ws {
 
 // The invoicing service's endpoint, fixed at build time by the CMake cache
-// variable WSCHECK_ENDPOINT; nothing changes it at run time.
+// variable WSCHECK_ENDPOINT and compiled into each executable from
+// app/build_constants.cpp; nothing changes it at run time.
 std::string serviceEndpoint();
 
 // A year in the picture "9999": right-aligned in four columns.

@@ -4,10 +4,6 @@
 
 #include "platform/resolver.h"
 
-#ifndef WSCHECK_PROBE_HOST
-#error "WSCHECK_PROBE_HOST must name the probe host at build time"
-#endif
-
 namespace ws {
 
 namespace {
@@ -60,10 +56,6 @@ std::string GETHOSTBYNAME(std::string_view cHost) {
   std::snprintf(cText, sizeof cText, "%i.%i.%i.%i", (*address)[0], (*address)[1], (*address)[2],
                 (*address)[3]);
   return cText;
-}
-
-std::string_view probeHost() {
-  return WSCHECK_PROBE_HOST;
 }
 
 }  // namespace ws

@@ -23,7 +23,8 @@ std::string GETHOSTBYNAME(std::string_view cHost);
 
 // The probe run against the given host name instead of the built-in one.
 bool isInternetVia(std::string_view cHost);
-// The built-in probe host, fixed when the program is built.
+// The built-in probe host, fixed when the program is built: each executable
+// compiles it in from app/build_constants.cpp.
 std::string_view probeHost();
 
 }  // namespace ws

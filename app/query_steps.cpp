@@ -1,0 +1,45 @@
+#include "app/query_steps.h"
+
+#include "app/settings.h"
+#include "net/internet_probe.h"
+#include "ui/message_box.h"
+
+namespace ws {
+
+bool connectionConfirmed() {
+  if (ISINTERNET()) return true;
+  MSGINFO({Value::string(kNoConnectionText)});
+  return false;
+}
+
+bool requestCompleted(ServiceRequest& request) {
+  const AccountSettings settings = readAccountSettings(settingsPath());
+  if (!settings.account) {
+    MSGSTOP({Value::string(settings.cError)});
+    return false;
+  }
+  completeServiceRequest(request, *settings.account);
+  return true;
+}
+
+QueryLocals::QueryLocals(CallFrame& oFrame, const ServiceRequest& request) : oFrame(oFrame) {
+  oFrame.local(Value())
+      .local(Value())
+      .local(Value::map(), Shown::Secret)
+      .local(Value::string(request.CENDPOINT))
+      .local(Value::string(request.CYEAR))
+      .local(Value(), Shown::Secret)
+      .local(Value(), Shown::Secret)
+      .local(Value(), Shown::Secret)
+      .local(Value(), Shown::Secret);
+}
+
+void QueryLocals::fill(const ServiceRequest& request) {
+  set(kHFields, request.HFIELDS);
+  set(kUser, Value::string(request.USER));
+  set(kPass, Value::string(request.PASS));
+  set(kCBas64, Value::string(request.CBAS64));
+  set(kEnviar, Value::string(request.ENVIAR));
+}
+
+}  // namespace ws

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+
+#include "app/query_texts.h"
+#include "app/service_request.h"
+#include "core/call_frames.h"
+
+namespace ws {
+
+// The probe step of a query: true when the internet is reachable; otherwise
+// the probe's message has been shown and the query ends.
+bool connectionConfirmed();
+
+// The account step of a query: completes the request with the service account
+// of the settings file. When the file gives none, the reason (which names the
+// file, never a password) has been shown and the query ends.
+bool requestCompleted(ServiceRequest& request);
+
+// The locals every query keeps in its call frame, in the order they are
+// registered, and the steps that fill them. Everything that carries the
+// account is a secret: a report shows only its type.
+class QueryLocals {
+ public:
+  enum Slot { kHReply, kCReply, kHFields, kCEndpoint, kCYear, kUser, kPass, kCBas64, kEnviar };
+
+  QueryLocals(CallFrame& oFrame, const ServiceRequest& request);
+  // The account, token and body once the request is complete.
+  void fill(const ServiceRequest& request);
+  void set(Slot eSlot, const Value& uValue) { oFrame.setLocal(eSlot, uValue); }
+  // Further locals of one query come after the common ones.
+  static constexpr std::size_t kFirstOwn = kEnviar + 1;
+
+ private:
+  CallFrame& oFrame;
+};
+
+}  // namespace ws

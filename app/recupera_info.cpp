@@ -1,0 +1,90 @@
+#include "app/recupera_info.h"
+
+#include <initializer_list>
+#include <span>
+
+#include "app/query_steps.h"
+#include "app/tole_auto.h"
+#include "core/error_launch.h"
+#include "core/protected_section.h"
+#include "core/reply.h"
+#include "ui/message_box.h"
+#include "ui/xbrowse.h"
+
+namespace ws {
+
+namespace {
+
+constexpr const char* kRequestProgId = "MSXML2.XMLHTTP";
+enum OwnSlot { kOHttp = QueryLocals::kFirstOwn };
+
+// A member call on what CREATEOBJECT gave. That is the wrapper unless the
+// error handler substituted something else for a failed creation; a call on
+// anything else is the failure a message to a non-object raises.
+Value callMember(const Value& oHttp, std::string_view cMember, std::span<const Value> aArgs,
+                 std::initializer_list<std::size_t> aSecretAt = {}) {
+  if (oHttp.isObject())
+    if (auto* pWrapper = dynamic_cast<win_oleAuto*>(&oHttp.objectRef()))
+      return pWrapper->call(cMember, aArgs, aSecretAt);
+  Ref<ErrorRecord> oError = makeErrorRecord("BASE", kGenNoMethod, 1004, cMember);
+  oError->ARGS = Value::array({oHttp});
+  oError->CANSUBSTITUTE = Value::logical(true);
+  return raiseError(oError);
+}
+
+void openRequest(const Value& oHttp, const ServiceRequest& request) {
+  const Value aOpen[] = {Value::string("POST"), Value::string(request.CENDPOINT),
+                         Value::logical(false)};
+  callMember(oHttp, "OPEN", aOpen);
+  for (const HeaderField& header : automationHeaders(request)) {
+    const Value aHeader[] = {Value::string(header.cName), Value::string(header.cValue)};
+    if (header.cName == "authorization")
+      callMember(oHttp, "SETREQUESTHEADER", aHeader, {1});
+    else
+      callMember(oHttp, "SETREQUESTHEADER", aHeader);
+  }
+}
+
+}  // namespace
+
+Value RECUPERAINFO() {
+  CallFrame oFrame("RECUPERAINFO");
+  ServiceRequest request = beginServiceRequest(today());
+  QueryLocals locals(oFrame, request);
+  oFrame.local(Value());  // OHTTP
+
+  oFrame.mark();
+  if (!connectionConfirmed()) return {};
+  oFrame.mark();
+  if (!requestCompleted(request)) return {};
+  locals.fill(request);
+
+  oFrame.mark();
+  const Value OHTTP = CREATEOBJECT(kRequestProgId);
+  oFrame.setLocal(kOHttp, OHTTP);
+  oFrame.mark();
+  openRequest(OHTTP, request);
+
+  oFrame.mark();
+  const Value aSend[] = {Value::string(request.ENVIAR)};
+  if (protectedSection([&] { callMember(OHTTP, "SEND", aSend, {0}); }))
+    MSGINFO({Value::string(kSendFailedText)});
+
+  oFrame.mark();
+  // Anything but a text counts as no reply.
+  const Value CREPLY = callMember(OHTTP, "RESPONSETEXT", {});
+  Value HREPLY;
+  if (CREPLY.isString()) {
+    locals.set(QueryLocals::kCReply, CREPLY);
+    HREPLY = replyValue(CREPLY.str());
+    locals.set(QueryLocals::kHReply, HREPLY);
+  } else {
+    MSGINFO({Value::string(kInvalidReplyText)});
+  }
+
+  oFrame.mark();
+  XBROWSE(HREPLY, std::string(kAutomationTitle));
+  return {};
+}
+
+}  // namespace ws

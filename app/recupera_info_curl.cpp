@@ -1,0 +1,79 @@
+#include "app/recupera_info_curl.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/curl_handle.h"
+#include "app/query_steps.h"
+#include "core/reply.h"
+#include "ui/xbrowse.h"
+
+namespace ws {
+
+namespace {
+
+enum OwnSlot { kAHeaders = QueryLocals::kFirstOwn, kHCurl };
+
+Value headerLines(const ServiceRequest& request) {
+  std::vector<Value> aLines;
+  for (const std::string& cLine : curlHeaderLines(request))
+    aLines.push_back(Value::string(cLine));
+  return Value::array(std::move(aLines));
+}
+
+// The transfer: the body of the answer when libcurl completed it, whatever
+// its HTTP status; nothing when it failed. The server's certificate and host
+// name are always verified; extra trust comes only from SSL_CERT_FILE, and a
+// transfer that stalls is abandoned like any failed one.
+std::optional<std::string> transfer(CurlHandle& HCURL, const ServiceRequest& request,
+                                    const Value& AHEADERS) {
+  HCURL.setUrl(request.CENDPOINT);
+  HCURL.setupDownloadBuffer();
+  HCURL.setPeerVerification(Value::integer(1));
+  HCURL.trustCertificatesFromEnvironment();
+  HCURL.limitStalls();
+  HCURL.setPostBody(request.ENVIAR);
+  HCURL.setRequestMethod("POST");
+  HCURL.setHeaderLines(AHEADERS);
+  std::optional<std::string> CREPLY;
+  if (HCURL.perform() == 0) CREPLY = HCURL.takeDownload();
+  HCURL.cleanUp();
+  return CREPLY;
+}
+
+}  // namespace
+
+Value RECUPERAINFOCURL() {
+  CallFrame oFrame("RECUPERAINFOCURL");
+  ServiceRequest request = beginServiceRequest(today());
+  QueryLocals locals(oFrame, request);
+  oFrame.local(Value::array(), Shown::Secret).local(Value());  // AHEADERS, HCURL
+
+  oFrame.mark();
+  if (!connectionConfirmed()) return {};
+  oFrame.mark();
+  if (!requestCompleted(request)) return {};
+  locals.fill(request);
+  const Value AHEADERS = headerLines(request);
+  oFrame.setLocal(kAHeaders, AHEADERS);
+
+  oFrame.mark();
+  std::optional<std::string> CREPLY;
+  {
+    CurlHandle HCURL;
+    oFrame.setLocal(kHCurl, Value::pointer(&HCURL));
+    CREPLY = transfer(HCURL, request, AHEADERS);
+    oFrame.setLocal(kHCurl, Value());
+  }
+  if (CREPLY) locals.set(QueryLocals::kCReply, Value::string(*CREPLY));
+
+  oFrame.mark();
+  const Value HREPLY = replyValue(CREPLY);
+  locals.set(QueryLocals::kHReply, HREPLY);
+  oFrame.mark();
+  XBROWSE(HREPLY, std::string(kCurlTitle));
+  return {};
+}
+
+}  // namespace ws
