@@ -1,15 +1,38 @@
 #include "app/main_procedure.h"
 
+#include <cstdio>
+
 #include "app/recupera_info.h"
 #include "app/recupera_info_curl.h"
+#include "app/settings.h"
 #include "core/call_frames.h"
+#include "core/process_state.h"
+#include "ui/message_box.h"
 
 namespace ws {
+
+namespace {
+
+// Without the service account neither query could send anything: the reason
+// (naming the file, never a password) goes to standard error and to a message
+// box once, and the run ends with exit code 1 before the first query.
+bool accountSettingsUsable() {
+  const AccountSettings settings = readAccountSettings(settingsPath());
+  if (settings.account) return true;
+  std::fprintf(stderr, "wscheck: %s\n", settings.cError.c_str());
+  MSGSTOP({Value::string(settings.cError)});
+  ERRORLEVEL(1);
+  return false;
+}
+
+}  // namespace
 
 void MAIN(const std::vector<std::string>& aArgs) {
   CallFrame oFrame("MAIN");
   for (const std::string& cArg : aArgs)
     oFrame.param(Value::string(cArg));
+  oFrame.mark();
+  if (!accountSettingsUsable()) return;
   oFrame.mark();
   RECUPERAINFO();
   oFrame.mark();

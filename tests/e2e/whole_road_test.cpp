@@ -145,6 +145,23 @@ TEST_F(WholeRoad, failureAfterTheSend_reachesTheHandler_andItsQuitEndsTheProgram
     EXPECT_EQ(cReport.find(cSecret), std::string::npos) << "the report shows no credentials";
 }
 
+TEST_F(WholeRoad, withoutItsAccountSettings_theProgramSaysWhyOnce_sendsNothing_andEndsWithOne) {
+  // The program alone in a folder of its own: no wscheck.ini beside it.
+  const fs::path program = work.path() / "wscheck_e2e";
+  fs::copy_file(WSCHECK_E2E_PROGRAM, program);
+  const std::map<std::string, std::optional<std::string>> aEnv = {
+      {"QT_QPA_PLATFORM", "offscreen"}, {"SSL_CERT_FILE", service.caFile().string()}};
+  const test::ProgramRun run = test::runProgram(program, {}, aEnv, work.path());
+
+  ASSERT_FALSE(run.lTimedOut) << run.cOut;
+  EXPECT_EQ(run.nExitCode, 1);
+  const std::string cWhy = "cannot read settings file " + (work.path() / "wscheck.ini").string() +
+                           ": No such file or directory";
+  EXPECT_EQ(seenLines(run), std::vector<std::string>{"message Stop: " + cWhy});
+  EXPECT_NE(run.cErr.find("wscheck: " + cWhy + "\n"), std::string::npos) << run.cErr;
+  EXPECT_TRUE(service.requests().empty());
+}
+
 TEST(WholeRoadWithoutService, firstSendFailsWithItsMessages_secondShowsAnEmptyMap_andEndsWithZero) {
   const test::ScratchFolder work;
   // No service listens on the port.
