@@ -59,17 +59,20 @@ Value RECUPERAINFOCURL() {
   oFrame.setLocal(kAHeaders, AHEADERS);
 
   oFrame.mark();
-  std::optional<std::string> CREPLY;
+  // The reply text becomes a Value once the handle has released its buffer,
+  // and the transfer's copy goes with it: one text of the answer's size stays.
+  Value CREPLY;
   {
     CurlHandle HCURL;
     oFrame.setLocal(kHCurl, Value::pointer(&HCURL));
-    CREPLY = transfer(HCURL, request, AHEADERS);
+    std::optional<std::string> cText = transfer(HCURL, request, AHEADERS);
     oFrame.setLocal(kHCurl, Value());
+    if (cText) CREPLY = Value::string(*cText);
   }
-  if (CREPLY) locals.set(QueryLocals::kCReply, Value::string(*CREPLY));
+  locals.set(QueryLocals::kCReply, CREPLY);
 
   oFrame.mark();
-  const Value HREPLY = replyValue(CREPLY);
+  const Value HREPLY = replyValue(CREPLY.isString() ? std::optional(CREPLY.str()) : std::nullopt);
   locals.set(QueryLocals::kHReply, HREPLY);
   oFrame.mark();
   XBROWSE(HREPLY, std::string(kCurlTitle));
