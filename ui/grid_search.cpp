@@ -1,0 +1,85 @@
+#include "ui/grid_search.h"
+
+#include <algorithm>
+
+#include "ui/txbrowse.h"
+#include "ui/value_text.h"
+
+namespace ws {
+
+namespace {
+
+std::string upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return text;
+}
+
+const TXBrwColumn* sortedColumn(const TXBrowse& oBrw) {
+  for (const auto& oCol : oBrw.aCols)
+    if (!oCol->cOrder.empty() && oCol->cSortOrder.isNumber()) return oCol.get();
+  return nullptr;
+}
+
+Value elementAt(const Value& row, std::int64_t nIndex) {
+  if (!row.isArray()) return nIndex == 1 ? row : Value();
+  const auto& items = row.items();
+  return nIndex >= 1 && static_cast<std::size_t>(nIndex) <= items.size()
+             ? items[static_cast<std::size_t>(nIndex - 1)]
+             : Value();
+}
+
+}  // namespace
+
+bool arraySeek(TXBrowse& oBrw, const std::string& cText, bool lFromNext) {
+  const TXBrwColumn* oCol = sortedColumn(oBrw);
+  if (!oCol || !oBrw.aArrayData.isArray() || cText.empty()) return false;
+  const auto& rows = oBrw.aArrayData.items();
+  const std::string wanted = oCol->lCaseSensitive ? cText : upper(cText);
+  const std::size_t nFirst =
+      lFromNext ? static_cast<std::size_t>(std::max<std::int64_t>(0, oBrw.nArrayAt)) : 0;
+  for (std::size_t i = nFirst; i < rows.size(); ++i) {
+    std::string text = CVALTOCHAR(elementAt(rows[i], oCol->cSortOrder.asInt64()));
+    if (!oCol->lCaseSensitive) text = upper(std::move(text));
+    const bool lMatch =
+        oBrw.lSeekWild ? text.find(wanted) != std::string::npos : text.starts_with(wanted);
+    if (lMatch) {
+      oBrw.GoToPosition(static_cast<TXBrowse::Position>(i) + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace ws
+
+namespace ws {
+
+bool TXBrowse::Seek(const std::string& cText, bool lFromNext) {
+  if (!bSeek || !HasRows()) return false;
+  if (!bSeek(*this, cText, lFromNext)) {
+    if (lFromNext && bEndOfSearch) bEndOfSearch(cText, "End of search");
+    return false;
+  }
+  cSeek = cText;
+  cLastSeek = cText;
+  redraw(Redraw::All);
+  return true;
+}
+
+bool TXBrowse::SeekAgain() {
+  if (cLastSeek.empty()) return false;
+  return Seek(cLastSeek, true);
+}
+
+void TXBrowse::SeekChar(char cChar) {
+  Seek(cSeek + cChar);
+}
+
+void TXBrowse::SeekBackspace() {
+  if (cSeek.empty()) return;
+  cSeek.pop_back();
+  if (!cSeek.empty()) Seek(cSeek);
+}
+
+}  // namespace ws
