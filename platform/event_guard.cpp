@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/quit_request.h"
 #include "platform/modal_loop.h"
 
 namespace ws {
@@ -14,12 +15,13 @@ std::exception_ptr& pendingException() {
 }  // namespace
 
 void guardEvent(const std::function<void()>& body) noexcept {
-  if (pendingException()) return;  // the loop is ending; run nothing more
+  // The loop is ending, or the process is shutting down: run nothing more.
+  if (pendingException() || quitRequested()) return;
   try {
     body();
   } catch (...) {
     pendingException() = std::current_exception();
-    endAllModalLoops();
+    endInnermostLoop();
   }
 }
 

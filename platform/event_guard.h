@@ -7,8 +7,11 @@ namespace ws {
 
 // Keeps exceptions from crossing Qt's event loop. Every Qt event handler of
 // ours runs its body through guardEvent: an exception thrown inside (a failure,
-// a quit request) is captured, every running modal loop is ended, and
-// runModal rethrows it once exec() has returned.
+// a section break, a quit request) is captured, the innermost running loop is
+// ended, and runModal (or runLocalLoop) rethrows it once exec() has returned,
+// into whatever started the loop; from a nested dialog it so passes outward
+// loop by loop until something catches it. Once a quit has been requested,
+// bodies are no longer run.
 void guardEvent(const std::function<void()>& body) noexcept;
 
 // The exception captured by guardEvent and not yet rethrown, if any.

@@ -1,53 +1,90 @@
 #include "platform/modal_loop.h"
 
 #include <QDialog>
+#include <QEventLoop>
 #include <QPointer>
 #include <vector>
 
 #include "core/process_state.h"
+#include "core/quit_request.h"
 #include "platform/event_guard.h"
 
 namespace ws {
 
 namespace {
 
-std::vector<QPointer<QDialog>>& runningDialogs() {
-  static std::vector<QPointer<QDialog>> dialogs;
-  return dialogs;
+// A loop on the stack of running loops: a modal dialog or a local loop.
+struct RunningLoop {
+  QPointer<QDialog> pDialog;
+  QPointer<QEventLoop> pLoop;
+
+  void end() const {
+    if (pDialog) pDialog->done(QDialog::Rejected);
+    if (pLoop) pLoop->exit(0);
+  }
+};
+
+std::vector<RunningLoop>& runningLoops() {
+  static std::vector<RunningLoop> loops;
+  return loops;
 }
 
-// Restores the loop flag and the dialog stack on every way out of runModal.
+// Keeps the stack of running loops on every way out of a loop.
 class LoopScope {
  public:
-  explicit LoopScope(QDialog& dialog) : lPrevious(LWRUNNING(true)) {
-    runningDialogs().push_back(&dialog);
-  }
-  ~LoopScope() {
-    runningDialogs().pop_back();
-    LWRUNNING(lPrevious);
-  }
+  explicit LoopScope(RunningLoop loop) { runningLoops().push_back(std::move(loop)); }
+  ~LoopScope() { runningLoops().pop_back(); }
+  LoopScope(const LoopScope&) = delete;
+  LoopScope& operator=(const LoopScope&) = delete;
+};
+
+// Restores the message-loop flag on every way out of a modal dialog.
+class MessageLoopFlag {
+ public:
+  MessageLoopFlag() : lPrevious(LWRUNNING(true)) {}
+  ~MessageLoopFlag() { LWRUNNING(lPrevious); }
+  MessageLoopFlag(const MessageLoopFlag&) = delete;
+  MessageLoopFlag& operator=(const MessageLoopFlag&) = delete;
 
  private:
   bool lPrevious;
 };
 
-}  // namespace
-
-int runModal(QDialog& dialog) {
+template <class Run>
+int runGuardedLoop(RunningLoop loop, Run&& run) {
   rethrowPendingException();
-  int nResult = QDialog::Rejected;
+  checkQuit();  // no loop starts once the process is shutting down
+  int nResult = 0;
   {
-    LoopScope scope(dialog);
-    nResult = dialog.exec();
+    LoopScope scope(std::move(loop));
+    nResult = run();
   }
   rethrowPendingException();
   return nResult;
 }
 
+}  // namespace
+
+int runModal(QDialog& dialog) {
+  return runGuardedLoop({&dialog, nullptr}, [&] {
+    MessageLoopFlag flag;
+    return dialog.exec();
+  });
+}
+
+int runLocalLoop(QEventLoop& loop) {
+  return runGuardedLoop({nullptr, &loop},
+                        [&] { return loop.exec(QEventLoop::ExcludeUserInputEvents); });
+}
+
+void endInnermostLoop() noexcept {
+  if (!runningLoops().empty()) runningLoops().back().end();
+}
+
 void endAllModalLoops() noexcept {
-  auto& dialogs = runningDialogs();
-  for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
-    if (*it) (*it)->done(QDialog::Rejected);
+  auto& loops = runningLoops();
+  for (auto it = loops.rbegin(); it != loops.rend(); ++it)
+    it->end();
 }
 
 }  // namespace ws

@@ -64,7 +64,7 @@ QFont toQFont(const GridFont& oFont) {
   const std::string face = upper(oFont.cFace);
   QFont font(face == "DEJAVU SANS MONO" ? "DejaVu Sans Mono" : "DejaVu Sans");
   font.setPixelSize(std::max(1, std::abs(oFont.nHeight)));
-  font.setWeight(static_cast<QFont::Weight>(std::clamp(oFont.nWeight / 1, 100, 900)));
+  font.setWeight(static_cast<QFont::Weight>(std::clamp(oFont.nWeight, 100, 900)));
   font.setStyleStrategy(QFont::NoSubpixelAntialias);
   return font;
 }

@@ -41,7 +41,7 @@ void GridMouse::press(const QPoint& pos, Qt::MouseButton button, Qt::MouseButton
   eMode = Mode::None;
   if (button == Qt::RightButton) {
     if (geo.inHeader(pos.y()) && geo.columnAt(pos.x()) && oBrw.lAllowColHiding) {
-      oWidget.SetColumns(oWidget.viewport()->mapToGlobal(QPoint(pos.x(), geo.headerHeight())));
+      oBrw.SetColumns(oWidget.viewport()->mapToGlobal(QPoint(pos.x(), geo.headerHeight())));
     } else if (const int nRow = geo.rowAt(pos.y()); nRow && nRow <= rowsShown(oBrw, geo)) {
       oBrw.SelectCell(nRow, geo.columnAt(pos.x()));
     }

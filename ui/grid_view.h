@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPoint>
 #include <QSize>
+
+class QWidget;
 
 namespace ws {
 
@@ -27,6 +30,9 @@ class GridView {
   virtual void scrollRangesChanged() = 0;
   virtual bool gridHasFocus() const = 0;
   virtual void focusGrid() = 0;
+  // Opens the show/hide menu of the columns at a screen point.
+  virtual void openColumnMenu(const QPoint& global) = 0;
+  virtual QWidget* gridWidget() = 0;
 };
 
 }  // namespace ws

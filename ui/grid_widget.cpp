@@ -63,6 +63,12 @@ GridWidget::GridWidget(QWidget* parent)
           [this](int nAction) { guardEvent([&] { verticalAction(nAction); }); });
   connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
           [this](int nAction) { guardEvent([&] { horizontalAction(nAction); }); });
+  connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this, [this] {
+    // Without thumb tracking the position is taken when the thumb is let go.
+    guardEvent([this] {
+      if (!pBrowse->lVThumbTrack) pBrowse->GoToPosition(verticalScrollBar()->sliderPosition());
+    });
+  });
   verticalScrollBar()->installEventFilter(this);
   horizontalScrollBar()->installEventFilter(this);
 }
@@ -147,6 +153,8 @@ void GridWidget::scrollContentsBy(int, int) {
 }
 
 void GridWidget::verticalAction(int nAction) {
+  // Setting the slider from the model triggers a move action of its own.
+  if (lSyncing) return;
   TXBrowse& oBrw = *pBrowse;
   switch (nAction) {
     case QAbstractSlider::SliderSingleStepAdd:
@@ -173,10 +181,11 @@ void GridWidget::verticalAction(int nAction) {
     default:
       break;
   }
-  verticalScrollBar()->setSliderPosition(oBrw.HasRows() ? static_cast<int>(oBrw.nArrayAt) : 0);
+  syncScrollBars();
 }
 
 void GridWidget::horizontalAction(int nAction) {
+  if (lSyncing) return;
   TXBrowse& oBrw = *pBrowse;
   switch (nAction) {
     case QAbstractSlider::SliderSingleStepAdd:
@@ -204,7 +213,7 @@ void GridWidget::horizontalAction(int nAction) {
     default:
       break;
   }
-  horizontalScrollBar()->setSliderPosition(oBrw.nColSel);
+  syncScrollBars();
 }
 
 void GridWidget::paintEvent(QPaintEvent* event) {
@@ -386,6 +395,8 @@ void GridWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 void GridWidget::wheelEvent(QWheelEvent* event) {
   guardEvent([&] {
     TXBrowse& oBrw = *pBrowse;
+    // The wheel works over the data rows, not over the header.
+    if (event->position().y() < oBrw.HeaderHeight()) return;
     const QPoint delta = event->angleDelta();
     const int nNotches = (delta.y() != 0 ? delta.y() : delta.x()) / 120;
     if (nNotches == 0) return;

@@ -46,6 +46,8 @@ class GridWidget : public QAbstractScrollArea, public GridView {
   void scrollRangesChanged() override;
   bool gridHasFocus() const override;
   void focusGrid() override;
+  void openColumnMenu(const QPoint& global) override { SetColumns(global); }
+  QWidget* gridWidget() override { return this; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -148,16 +148,35 @@ void TXBrowse::Change(bool lRow) {
 
 namespace {
 
+GridClass& registeredGridClass() {
+  static GridClass fnNew;
+  return fnNew;
+}
+
+}  // namespace
+
+GridClass TXBROWS() {
+  if (registeredGridClass()) return registeredGridClass();
+  return [](QWidget* oWnd) { return TXBrowse::New(oWnd); };
+}
+
+void registerGridClass(GridClass fnNew) {
+  registeredGridClass() = std::move(fnNew);
+}
+
+namespace {
+
 // Measuring makes many calls with the one grid font; building metrics is the
 // costly part, so the last font's metrics are kept (one GUI thread).
 const QFontMetrics& metricsFor(const GridFont& oFont) {
+  // Never destroyed: font data must not outlive the application object.
   static GridFont oLast;
-  static QFontMetrics oMetrics(toQFont(oLast));
+  static QFontMetrics* pMetrics = new QFontMetrics(toQFont(oLast));
   if (!(oFont == oLast)) {
     oLast = oFont;
-    oMetrics = QFontMetrics(toQFont(oFont));
+    *pMetrics = QFontMetrics(toQFont(oFont));
   }
-  return oMetrics;
+  return *pMetrics;
 }
 
 }  // namespace

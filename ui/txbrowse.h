@@ -107,6 +107,10 @@ class TXBrowse {
   // A width the user gave: it stays, and the spare width is handed out anew.
   void SetColumnWidth(TXBrwColumn& oCol, int nNewWidth);
   bool ToggleColumn(int nColNo);
+  // The show/hide menu of the columns, at a screen point.
+  void SetColumns(const QPoint& global);
+  // The grid's window, once it has one.
+  QWidget* Widget() const { return pView ? pView->gridWidget() : nullptr; }
 
   // Columns by display position (from 1) and the current one.
   TXBrwColumn* ColAtPos(int nPos) const;
@@ -192,7 +196,9 @@ class TXBrowse {
   bool lAllowColHiding = true;
   bool lAllowRowSizing = true;
   bool lVThumbTrack = false;
-  bool lKineticBrw = true;
+  // Class-wide switch for drag and flick scrolling; each grid starts with it.
+  inline static bool lKinetic = true;
+  bool lKineticBrw = lKinetic;
   bool lExcelCellWise = false;
   bool lSeekWild = false;
   int nStopRatio = 4;
@@ -211,8 +217,8 @@ class TXBrowse {
   std::function<void()> bOnSkip;
   // Opens a browser on a nested value; the data browser window sets it.
   std::function<void(const ws::Value& uValue, const std::string& cTitle)> bDrillDown;
-  // Tells that a repeated search found nothing more (text, caption); the
-  // window sets it to its information message box.
+  // Tells that a repeated search found nothing more (text, caption); when
+  // left empty the information message box tells it.
   std::function<void(const std::string& cText, const std::string& cCaption)> bEndOfSearch;
 
   // State.
@@ -221,6 +227,7 @@ class TXBrowse {
   bool lClosed = false;
 
  private:
+  void endOfSearch(const std::string& cText);
   template <class Body, class Fallback>
   auto navigate(Body body, Fallback fallback) -> decltype(body());
   void afterVerticalMove(Position nOldPos, int nOldRow);
@@ -233,6 +240,12 @@ class TXBrowse {
   std::optional<int> nStretchedCol;  // creation order of the last stretched column
   int nWidthBeforeStretch = 0;
 };
+
+// Makes the grid the data browser window creates: TXBrowse::New unless
+// another grid class derived from TXBrowse was registered in its place.
+using GridClass = std::function<TXBrowse*(QWidget* oWnd)>;
+GridClass TXBROWS();
+void registerGridClass(GridClass fnNew);
 
 // Whole-number pixel text width of a byte string in a grid font (decoded
 // for display as the painter decodes it).

@@ -127,6 +127,7 @@ int TXBrowse::ScrollRows(int nRows) {
   const Position nTopNew = std::clamp<Position>(nTopNow + nRows, 1, nLastTop);
   const int nDelta = static_cast<int>(nTopNew - nTopNow);
   if (nDelta == 0) return 0;
+  const Position nOld = KeyNo();
   nRowSel -= nDelta;
   // The current entry went off screen: the entry at the nearest edge row
   // becomes current.
@@ -138,7 +139,7 @@ int TXBrowse::ScrollRows(int nRows) {
     nRowSel = nPage;
   }
   redraw(Redraw::All);
-  Change(true);
+  if (KeyNo() != nOld) Change(true);
   return nDelta;
 }
 
@@ -244,6 +245,10 @@ bool TXBrowse::ToggleColumn(int nColNo) {
   ColStretch();
   redraw(Redraw::All);
   return true;
+}
+
+void TXBrowse::SetColumns(const QPoint& global) {
+  if (pView && lAllowColHiding) pView->openColumnMenu(global);
 }
 
 bool TXBrowse::Delete() {

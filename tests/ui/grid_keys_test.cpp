@@ -214,3 +214,33 @@ TEST(GridKeys, verticalScrollBarMovesAndTracksTheThumb) {
 
 }  // namespace
 }  // namespace ws
+
+namespace ws {
+namespace {
+
+TEST(GridKeys, scrollingOneRowReadsOnlyTheRowsItRedraws) {
+  test::GridFixture f(test::numberedMap(100), QSize(420, 400));
+  int nReads = 0;
+  TXBrwColumn& key = *f.brw().aCols[0];
+  key.bStrData = [&] {
+    ++nReads;
+    return std::string(f.brw().aCols[0]->Value().str());
+  };
+  const int nPage = f.brw().RowCount();
+  ASSERT_GT(nPage, 12);
+  for (int i = 1; i < nPage; ++i)
+    f.key(Qt::Key_Down);
+  f.pixels();
+  nReads = 0;
+  f.key(Qt::Key_Down);
+  QApplication::processEvents();
+  EXPECT_GT(nReads, 0);
+  EXPECT_LE(nReads, 3) << "the new bottom row and the two rows whose marking changed";
+  nReads = 0;
+  f.key(Qt::Key_PageDown);
+  QApplication::processEvents();
+  EXPECT_EQ(nReads, nPage) << "a page redraws the rows on screen, no more";
+}
+
+}  // namespace
+}  // namespace ws

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include "tests/ui/grid_fixture.h"
 #include "tests/ui/grid_test_data.h"
 
@@ -142,6 +144,73 @@ TEST(GridPainter, emptyMapDrawsHeaderMarkerAndBackgroundOnly) {
                 .first,
             -1);
   EXPECT_EQ(GridFixture::at(image, 10, g.rowTop(1) + 3), rgb(231, 242, 255)) << "marker colour";
+}
+
+}  // namespace
+}  // namespace ws
+
+namespace ws {
+namespace {
+
+// The text box of a cell as drawn, against the expected text drawn alone in
+// the same font, colours and alignment.
+struct DrawnCell {
+  QImage drawn;
+  QImage expected;
+};
+
+DrawnCell drawnCell(GridFixture& f, int nRow, int nCol, const QString& cText, int nAlign,
+                    ColorPair colors) {
+  const GridGeometry g = f.geo();
+  const QRect box = g.cellTextBox(*g.spanAtPos(nCol), nRow);
+  DrawnCell cell{f.pixels().copy(box), QImage(box.size(), QImage::Format_RGB32)};
+  cell.expected.fill(toQColor(colors.nBack));
+  QPainter painter(&cell.expected);
+  painter.setFont(toQFont(f.brw().oFont));
+  painter.setPen(toQColor(colors.nText));
+  const int nFlags = (nAlign == AlignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter |
+                     Qt::TextSingleLine;
+  painter.drawText(QRect(QPoint(0, 0), box.size()), nFlags, cText);
+  return cell;
+}
+
+TEST(GridPainter, mapValueCellsShowTheirTextForms) {
+  struct Case {
+    Value value;
+    QString text;
+    int nAlign;
+  };
+  Value longMap = test::mapOf({{"text", test::str(std::string(120, 'x').c_str())}});
+  const Case cases[] = {
+      {Value::logical(true), ".T.", AlignLeft},
+      {Value(), "", AlignLeft},
+      {test::num(42), "42", AlignRight},
+      {longMap, QString::fromStdString(R"({ "text" => ")" + std::string(81, 'x') + " ... }"),
+       AlignLeft},
+      {Value::array({Value::array({test::num(1)}), Value::array({test::num(2)})}),
+       "{\r\n{1},\r\n{2}\r\n}", AlignLeft},
+  };
+  for (const Case& c : cases) {
+    GridFixture f(test::mapOf({{"k", c.value}}), QSize(900, 160));
+    const DrawnCell cell = drawnCell(f, 1, 2, c.text, c.nAlign, {0, test::kLightGrey});
+    EXPECT_EQ(cell.drawn, cell.expected) << c.text.toStdString();
+  }
+}
+
+TEST(GridPainter, arrayRowsShowBlankForAMissingKeyOrElement) {
+  GridFixture maps(Value::array({test::mapOf({{"id", test::num(1)}, {"name", test::str("one")}}),
+                                 test::mapOf({{"id", test::num(2)}})}));
+  DrawnCell cell = drawnCell(maps, 2, 2, "", AlignLeft, {0, systemColor(5)});
+  EXPECT_EQ(cell.drawn, cell.expected);
+  cell = drawnCell(maps, 1, 2, "one", AlignLeft, {0, test::kLightGrey});
+  EXPECT_EQ(cell.drawn, cell.expected);
+
+  GridFixture pairs(
+      Value::array({Value::array({test::num(1), test::str("x")}), Value::array({test::num(2)})}));
+  cell = drawnCell(pairs, 2, 2, "", AlignLeft, {0, systemColor(5)});
+  EXPECT_EQ(cell.drawn, cell.expected);
+  cell = drawnCell(pairs, 1, 2, "x", AlignLeft, {0, test::kLightGrey});
+  EXPECT_EQ(cell.drawn, cell.expected);
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+#include "core/value.h"
+
+namespace ws {
+
+// Owns one libcurl easy handle together with the header list and the download
+// buffer handed to it, and releases all three on every path.
+//
+// A handle whose easy handle is null (libcurl could not create one, or clean
+// up already ran) does nothing: every setting operation and perform return -1,
+// takeDownload returns an empty text and cleanUp returns at once.
+class CurlHandle {
+ public:
+  // The download buffer starts at this size and grows by it.
+  static constexpr std::size_t kBufferStep = 65536;
+  // A transfer that moves no byte for this long is abandoned; without a limit a
+  // silent server would block the one GUI thread for good.
+  static constexpr std::chrono::seconds kStallWindow{60};
+
+  // Seam for tests: the function that creates easy handles (curl_easy_init by
+  // default). Returns the one it replaces.
+  using EasyInit = CURL* (*)();
+  static EasyInit replaceEasyInit(EasyInit fnInit);
+
+  CurlHandle();
+  ~CurlHandle();
+  // libcurl holds the address of the handle as its write target, so it stays put.
+  CurlHandle(const CurlHandle&) = delete;
+  CurlHandle& operator=(const CurlHandle&) = delete;
+
+  bool isNull() const noexcept { return pEasy == nullptr; }
+
+  int setUrl(const std::string& cUrl);
+  // Replaces the download buffer by an empty one of nInitialSize bytes and
+  // routes the answer body into it. Throws std::bad_alloc when memory runs out.
+  int setupDownloadBuffer(std::size_t nInitialSize = kBufferStep);
+  // A number as given, a logical as 1 or 0; anything else, nil included, as 1.
+  int setPeerVerification(const Value& uVerify = Value());
+  // Trusts the certificates of a PEM file besides the system's own authorities.
+  int trustCertificatesFromFile(const std::string& cPemFile);
+  // The same for the file that SSL_CERT_FILE names; nothing when it is unset.
+  int trustCertificatesFromEnvironment();
+  int limitStalls(std::chrono::seconds nWindow = kStallWindow);
+  // libcurl copies the text at once, up to its first zero byte.
+  int setPostBody(const std::string& cBody);
+  int setRequestMethod(const std::string& cMethod);
+  // Each element of an array becomes one header line, in order; anything but
+  // an array leaves no header lines set and returns -1.
+  int setHeaderLines(const Value& aLines);
+  int perform();
+  // A copy of the bytes received so far.
+  std::string takeDownload() const;
+  void cleanUp() noexcept;
+
+  std::size_t capacity() const noexcept { return nCapacity; }
+  std::size_t length() const noexcept { return nLength; }
+
+  // The write callback: appends a chunk to the handle passed as pUser.
+  static std::size_t appendChunk(char* pData, std::size_t nSize, std::size_t nCount, void* pUser);
+
+ private:
+  void freeHeaderList() noexcept;
+  void freeBuffer() noexcept;
+
+  CURL* pEasy = nullptr;
+  curl_slist* pHeaderList = nullptr;
+  char* pBuffer = nullptr;
+  std::size_t nCapacity = 0;
+  std::size_t nLength = 0;
+};
+
+}  // namespace ws

@@ -1,0 +1,58 @@
+#include "core/quit_request.h"
+
+#include <utility>
+
+namespace ws {
+
+namespace {
+
+struct QuitState {
+  std::function<void()> fnExitSteps;
+  bool lExitStepsDone = false;
+  bool lQuitRequested = false;
+};
+
+QuitState& state() {
+  static QuitState quitState;
+  return quitState;
+}
+
+}  // namespace
+
+void setExitSteps(std::function<void()> fnExitSteps) {
+  state().fnExitSteps = std::move(fnExitSteps);
+}
+
+bool runExitStepsOnce() {
+  QuitState& quit = state();
+  if (quit.lExitStepsDone) return false;
+  // Marked first: an EXIT step that asks to quit must not start them again.
+  quit.lExitStepsDone = true;
+  if (quit.fnExitSteps) quit.fnExitSteps();
+  return true;
+}
+
+bool exitStepsDone() noexcept {
+  return state().lExitStepsDone;
+}
+
+void requestQuit() {
+  runExitStepsOnce();
+  state().lQuitRequested = true;
+  throw QuitUnwind();
+}
+
+bool quitRequested() noexcept {
+  return state().lQuitRequested;
+}
+
+void checkQuit() {
+  if (quitRequested()) throw QuitUnwind();
+}
+
+void clearQuitState() noexcept {
+  state().lExitStepsDone = false;
+  state().lQuitRequested = false;
+}
+
+}  // namespace ws

@@ -1,0 +1,14 @@
+#include "platform/automation_registry.h"
+#include "platform/xml_http_request.h"
+
+namespace ws {
+
+void registerSystemClasses(ClassRegistry& registry) {
+  registry.registerClass(xmlHttpClassId(), [](Ref<Dispatch>& pInstance) {
+    pInstance = Ref<Dispatch>(new XmlHttpRequest());
+    return S_OK;
+  });
+  registry.registerProgId(kXmlHttpProgId, xmlHttpClassId());
+}
+
+}  // namespace ws

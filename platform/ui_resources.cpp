@@ -1,0 +1,7 @@
+#include "platform/ui_resources.h"
+
+namespace ws {
+
+void FREERESOURCES() {}
+
+}  // namespace ws

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "app/curl_handle.h"
+#include "tests/support/https_test_service.h"
+
+namespace ws {
+
+// The account the tests' service expects; 19 bytes of credentials, so the
+// token ends in "==".
+inline const ServiceAccount kTestAccount{"tester", "Pruebas-2026"};
+inline const std::string kTestToken = "dGVzdGVyOlBydWViYXMtMjAyNg==";
+// The compact body written for that account in 2026.
+inline const std::string kTestBody = R"({"ano":"2026","usua":"tester","pass":"Pruebas-2026"})";
+
+inline Value queryHeaderLines() {
+  return Value::array({Value::string("Authorization: Basic " + kTestToken),
+                       Value::string("Content-Type: application/json"),
+                       Value::string("cache-control: no-cache")});
+}
+
+// Sets up a transfer the way the service query does.
+inline void configureQuery(CurlHandle& handle, const std::string& cUrl) {
+  handle.setUrl(cUrl);
+  handle.setupDownloadBuffer();
+  handle.setPeerVerification(Value::integer(1));
+  handle.trustCertificatesFromEnvironment();
+  handle.limitStalls();
+  handle.setPostBody(kTestBody);
+  handle.setRequestMethod("POST");
+  handle.setHeaderLines(queryHeaderLines());
+}
+
+// Sets SSL_CERT_FILE for the life of the object and restores it afterwards.
+class ScopedCertFile {
+ public:
+  explicit ScopedCertFile(const std::optional<std::string>& cFile) {
+    if (const char* cOld = std::getenv("SSL_CERT_FILE")) cPrevious = cOld;
+    apply(cFile);
+  }
+  ~ScopedCertFile() { apply(cPrevious); }
+  ScopedCertFile(const ScopedCertFile&) = delete;
+  ScopedCertFile& operator=(const ScopedCertFile&) = delete;
+
+ private:
+  static void apply(const std::optional<std::string>& cFile) {
+    if (cFile)
+      setenv("SSL_CERT_FILE", cFile->c_str(), 1);
+    else
+      unsetenv("SSL_CERT_FILE");
+  }
+  std::optional<std::string> cPrevious;
+};
+
+inline HttpsTestServiceOptions serviceOptions() {
+  HttpsTestServiceOptions options;
+  options.account = kTestAccount;
+  return options;
+}
+
+// A test with the service running and its authority trusted through SSL_CERT_FILE.
+class CurlOverService : public ::testing::Test {
+ protected:
+  explicit CurlOverService(HttpsTestServiceOptions options = serviceOptions())
+      : service(std::move(options)), trust(service.caFile().string()) {}
+
+  HttpsTestService service;
+  ScopedCertFile trust;
+};
+
+}  // namespace ws

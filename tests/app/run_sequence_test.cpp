@@ -1,0 +1,191 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/app/child_process.h"
+#include "tests/support/scratch_folder.h"
+
+namespace ws {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kStartup = {
+    "step crash filter",  "step runtime defaults", "step static state", "step ERRORSYS",
+    "step IMGTXTIO_INIT", "step INITTIME",         "step GDIPLUSSTART", "step CHECKEXEMUTEX"};
+const std::vector<std::string> kShutdown = {
+    "step EXIT_TWINDOW",  "step EXITIMAGE",     "step PDMENU_EXIT",
+    "step GDIPLUSEND",    "step EXIT_DOSTOKTL", "step CHMEXIT",
+    "step CLOSEEXEMUTEX", "step EXITTREEITEM",  "step release"};
+
+std::vector<std::string> lines(const std::string& cText) {
+  std::vector<std::string> aLines;
+  std::size_t nStart = 0;
+  for (std::size_t nEnd; (nEnd = cText.find('\n', nStart)) != std::string::npos; nStart = nEnd + 1)
+    aLines.push_back(cText.substr(nStart, nEnd - nStart));
+  return aLines;
+}
+
+std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> aParts) {
+  std::vector<std::string> aAll;
+  for (const auto& aPart : aParts)
+    aAll.insert(aAll.end(), aPart.begin(), aPart.end());
+  return aAll;
+}
+
+// A named semaphore held by this test, as another process of the session would.
+class HeldSemaphore {
+ public:
+  explicit HeldSemaphore(std::string cName) : cPosixName("/" + std::move(cName)) {
+    pHandle = sem_open(cPosixName.c_str(), O_CREAT | O_EXCL, 0600, 1);
+  }
+  ~HeldSemaphore() {
+    if (pHandle != SEM_FAILED) sem_close(pHandle);
+    sem_unlink(cPosixName.c_str());
+  }
+  bool held() const { return pHandle != SEM_FAILED; }
+
+ private:
+  std::string cPosixName;
+  sem_t* pHandle;
+};
+
+class RunSequence : public testing::Test {
+ protected:
+  // The program copied under a name of this test's own, so that its instance
+  // id (and so its guard semaphore) is not shared with tests running beside.
+  fs::path copyOf(const char* cProgram, const std::string& cName) {
+    const fs::path copy = programs.path() / cName;
+    fs::copy_file(cProgram, copy);
+    return copy;
+  }
+  std::string uniqueName(const std::string& cStem) const {
+    return cStem + "_" + std::to_string(getpid());
+  }
+  test::ChildResult runProbe(const std::vector<std::string>& aArgs, const std::string& cMode,
+                             const fs::path& program = FRAME_PROBE_PROGRAM) {
+    return test::runChild(program, aArgs,
+                          {{"QT_QPA_PLATFORM", "offscreen"}, {"FRAME_PROBE_MODE", cMode}},
+                          work.path());
+  }
+  std::string log() const { return test::fileText(work.path() / "qv_out.log"); }
+
+  test::ScratchFolder programs;
+  test::ScratchFolder work;
+};
+
+TEST_F(RunSequence, normalRun_endsWithZeroAfterStartupMainAndShutdownInOrder) {
+  const test::ChildResult result = runProbe({"first", "//BATCH", "//OTHER", "second"}, "");
+  EXPECT_EQ(result.nExitCode, 0) << result.cErr;
+  EXPECT_EQ(
+      lines(result.cOut),
+      joined({kStartup, {"step MAIN", "main args: [first] [second]", "main done"}, kShutdown}));
+  EXPECT_FALSE(fs::exists(work.path() / "qv_out.log"));
+}
+
+TEST_F(RunSequence, heldSemaphore_endsBeforeMainWithZeroAndRunsExitStepsOnce) {
+  const fs::path probe = copyOf(FRAME_PROBE_PROGRAM, uniqueName("probe"));
+  HeldSemaphore guard(uniqueName("PROBE"));
+  ASSERT_TRUE(guard.held());
+  const test::ChildResult result = runProbe({}, "", probe);
+  EXPECT_EQ(result.nExitCode, 0) << result.cErr;
+  EXPECT_EQ(lines(result.cOut), joined({kStartup, kShutdown}));
+}
+
+TEST_F(RunSequence, heldSemaphore_endsTheShippedProgramWithZero) {
+  const fs::path program = copyOf(WSCHECK_PROGRAM, uniqueName("wscheck"));
+  HeldSemaphore guard(uniqueName("WSCHECK"));
+  ASSERT_TRUE(guard.held());
+  const test::ChildResult result =
+      test::runChild(program, {}, {{"QT_QPA_PLATFORM", "offscreen"}}, work.path());
+  EXPECT_EQ(result.nExitCode, 0) << result.cErr;
+  EXPECT_EQ(result.cOut, "");
+}
+
+TEST_F(RunSequence, semaphoreOfAnotherName_doesNotStopTheRun) {
+  HeldSemaphore other(uniqueName("SOME_OTHER_PROGRAM"));
+  const test::ChildResult result = runProbe({}, "");
+  EXPECT_EQ(result.nExitCode, 0);
+  EXPECT_NE(result.cOut.find("main done\n"), std::string::npos);
+}
+
+TEST_F(RunSequence, quitFromAnOpenDialog_unwindsToShutdownWithItsErrorLevel) {
+  const test::ChildResult result = runProbe({}, "quit-in-dialog");
+  EXPECT_EQ(result.nExitCode, 1) << result.cErr;
+  EXPECT_EQ(result.nSignal, 0);
+  EXPECT_EQ(lines(result.cOut),
+            joined({kStartup, {"step MAIN", "main args:", "handler"}, kShutdown}));
+}
+
+TEST_F(RunSequence, unrecoverableFailure_endsWithOneAndALogEntryWithoutExitSteps) {
+  const test::ChildResult result = runProbe({}, "unrecoverable");
+  EXPECT_EQ(result.nExitCode, 1);
+  EXPECT_EQ(lines(result.cOut), joined({kStartup, {"step MAIN", "main args:"}}));
+  const std::string cLog = log();
+  EXPECT_EQ(cLog.rfind("Application Internal Error - " + std::string(FRAME_PROBE_PROGRAM) +
+                           "\nTerminated at: ",
+                       0),
+            0u)
+      << cLog;
+  EXPECT_NE(cLog.find("\nUnrecoverable error 9001: Error recovery failure\n"
+                      "Called from RAISER(40) in raiser.cpp\n"
+                      "Called from MAIN(1) in frame_probe.cpp\n" +
+                      std::string(72, '-') + "\n"),
+            std::string::npos)
+      << cLog;
+}
+
+TEST_F(RunSequence, exceptionNoProcedureHandles_isAnUnrecoverableFailure) {
+  const test::ChildResult result = runProbe({}, "exception");
+  EXPECT_EQ(result.nExitCode, 1);
+  EXPECT_NE(log().find("Unrecoverable error 9000: Unexpected exception: probe failure\n"),
+            std::string::npos)
+      << log();
+}
+
+TEST_F(RunSequence, crashInBatchMode_logsTheFaultAndEndsWithOne) {
+  const test::ChildResult result = runProbe({"//BATCH"}, "crash");
+  EXPECT_EQ(result.nExitCode, 1);
+  const std::string cLog = log();
+  EXPECT_NE(cLog.find("Unrecoverable error 6005: Exception error:\n\n"
+                      "    Exception Code: 0000000B ACCESS_VIOLATION\n"),
+            std::string::npos)
+      << cLog;
+  EXPECT_NE(cLog.find("Called from CRASHER(50) in crasher.cpp\n"), std::string::npos) << cLog;
+}
+
+TEST_F(RunSequence, crashWithoutBatch_logsTheFaultThenDiesOfIt) {
+  const test::ChildResult result = runProbe({}, "crash");
+  EXPECT_EQ(result.nSignal, SIGSEGV);
+  EXPECT_NE(log().find("ACCESS_VIOLATION"), std::string::npos) << log();
+}
+
+TEST_F(RunSequence, noDisplay_saysSoInOneLineAndEndsWithTwo) {
+  const std::vector<test::EnvChange> aNoDisplay = {{"QT_QPA_PLATFORM", std::nullopt},
+                                                   {"DISPLAY", std::nullopt},
+                                                   {"WAYLAND_DISPLAY", std::nullopt},
+                                                   {"XDG_SESSION_TYPE", std::nullopt}};
+  const test::ChildResult result = test::runChild(WSCHECK_PROGRAM, {}, aNoDisplay, work.path());
+  EXPECT_EQ(result.nExitCode, 2);
+  EXPECT_EQ(result.nSignal, 0);
+  EXPECT_EQ(lines(result.cErr).size(), 1u) << result.cErr;
+  EXPECT_EQ(result.cErr.rfind("wscheck: cannot open a display: DISPLAY is not set", 0), 0u)
+      << result.cErr;
+
+  auto aUnanswered = aNoDisplay;
+  aUnanswered.emplace_back("DISPLAY", ":4242");
+  const test::ChildResult unanswered =
+      test::runChild(WSCHECK_PROGRAM, {}, aUnanswered, work.path());
+  EXPECT_EQ(unanswered.nExitCode, 2);
+  EXPECT_NE(unanswered.cErr.find("no X server answers at DISPLAY :4242"), std::string::npos)
+      << unanswered.cErr;
+}
+
+}  // namespace
+}  // namespace ws

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/tole_auto.h"
+#include "platform/automation_status.h"
+#include "tests/app/curl_test_fixture.h"
+#include "tests/app/tole_auto_fixture.h"
+
+// The request object reached through the wrapper, as the service query uses
+// it, against the loopback HTTPS service.
+
+namespace ws {
+namespace {
+
+using RequestObjectOverService = CurlOverService;
+
+std::ptrdiff_t wireIndex(const RecordedRequest& request, const std::string& cLine) {
+  const auto it = std::find(request.aHeaderLines.begin(), request.aHeaderLines.end(), cLine);
+  return it == request.aHeaderLines.end() ? -1 : it - request.aHeaderLines.begin();
+}
+
+// OPEN and the three SETREQUESTHEADER calls of the query.
+TOleAuto& preparedQuery(Value& uHolder, const std::string& cUrl) {
+  uHolder = CREATEOBJECT("MSXML2.XMLHTTP");
+  auto& oHttp = dynamic_cast<TOleAuto&>(uHolder.objectRef());
+  const Value aOpen[] = {Value::string("POST"), Value::string(cUrl), Value::logical(false)};
+  oHttp.call("OPEN", aOpen);
+  const Value aCache[] = {Value::string("cache-control"), Value::string("no-cache")};
+  oHttp.call("SETREQUESTHEADER", aCache);
+  const Value aType[] = {Value::string("content-type"), Value::string("application/json")};
+  oHttp.call("SETREQUESTHEADER", aType);
+  const Value aAuth[] = {Value::string("authorization"), Value::string("Basic " + kTestToken)};
+  oHttp.call("SETREQUESTHEADER", aAuth, {1});
+  return oHttp;
+}
+
+TEST_F(RequestObjectOverService, query_sendsLowerCaseHeadersInOrderAndTheExactBody) {
+  service.queueReply(
+      {200, "application/json", R"({"estado":"ok","nombre":"Pe\u00f1a"})", ReplyFault::None});
+  Value uHolder;
+  TOleAuto& oHttp = preparedQuery(uHolder, service.url());
+  const Value aBody[] = {Value::string(kTestBody)};
+  oHttp.call("SEND", aBody, {0});
+  EXPECT_EQ(oHttp.call("RESPONSETEXT"), Value::string(R"({"estado":"ok","nombre":"Pe\u00f1a"})"));
+
+  const std::vector<RecordedRequest> requests = service.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const RecordedRequest& request = requests.front();
+  EXPECT_EQ(request.cMethod, "POST");
+  EXPECT_EQ(request.cTarget, "/factura/ws_msvc.php");
+  EXPECT_EQ(request.cBody, kTestBody);
+  const std::ptrdiff_t nCache = wireIndex(request, "cache-control: no-cache");
+  EXPECT_GE(nCache, 0);
+  EXPECT_EQ(wireIndex(request, "content-type: application/json"), nCache + 1);
+  EXPECT_EQ(wireIndex(request, "authorization: Basic " + kTestToken), nCache + 2);
+  for (const char* cName : {"cache-control", "content-type", "authorization"})
+    EXPECT_EQ(request.headerCount(cName), 1) << cName;
+}
+
+TEST_F(RequestObjectOverService, replyTextComesInTheProgramEncoding) {
+  service.queueReply({200, "application/json",
+                      "{\"nombre\":\"Pe\xC3\xB1"
+                      "a\"}",
+                      ReplyFault::None});
+  Value uHolder;
+  TOleAuto& oHttp = preparedQuery(uHolder, service.url());
+  const Value aBody[] = {Value::string(kTestBody)};
+  oHttp.call("SEND", aBody, {0});
+  EXPECT_EQ(oHttp.call("RESPONSETEXT"), Value::string("{\"nombre\":\"Pe\xA4"
+                                                      "a\"}"));
+}
+
+TEST(RequestObjectTrust, failedSendRaisesTheObjectsExceptionAndLeavesNoReplyText) {
+  HttpsTestService service(serviceOptions());
+  const ScopedCertFile noExtraTrust(std::nullopt);
+  Value uHolder;
+  TOleAuto& oHttp = preparedQuery(uHolder, service.url());
+  const Value aBody[] = {Value::string(kTestBody)};
+  const Ref<ErrorRecord> oError = raisedBy([&] { oHttp.call("SEND", aBody, {0}); });
+
+  ASSERT_TRUE(oError);
+  expectMemberCallFailure(*oError, DISP_E_EXCEPTION, "SEND");
+  EXPECT_EQ(oError->FILENAME, Value::string("XMLHTTP"));
+  EXPECT_EQ(oError->ARGS, Value::array({Value::string("(secret)")}));
+  const std::string cDescription(oError->DESCRIPTION.str());
+  EXPECT_TRUE(cDescription.starts_with("TLS handshake failed: ")) << cDescription;
+  EXPECT_TRUE(cDescription.ends_with(" (0x800C000E)")) << cDescription;
+  EXPECT_TRUE(oHttp.call("RESPONSETEXT").isNil());
+  EXPECT_TRUE(service.requests().empty());
+}
+
+}  // namespace
+}  // namespace ws

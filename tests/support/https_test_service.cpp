@@ -1,0 +1,253 @@
+#include "tests/support/https_test_service.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <stdexcept>
+
+#include "tests/support/tls_connection.h"
+
+namespace ws {
+namespace {
+
+constexpr std::size_t kMaxHeadBytes = 64 * 1024;
+constexpr std::size_t kMaxBodyBytes = 16 * 1024 * 1024;
+
+[[noreturn]] void fail(const std::string& cWhat) {
+  throw std::runtime_error("test service: " + cWhat);
+}
+
+TestCertificates certificatesFor(const HttpsTestServiceOptions& options) {
+  const std::filesystem::path& folder = options.certificateFolder;
+  if (options.lReuseCertificates && !folder.empty() &&
+      std::filesystem::exists(folder / TestCertificates::kCaFile) &&
+      std::filesystem::exists(folder / TestCertificates::kServerFile) &&
+      std::filesystem::exists(folder / TestCertificates::kServerKeyFile)) {
+    TestCertificates kept = TestCertificates::load(folder);
+    if (kept.isCurrent()) return kept;
+  }
+  return TestCertificates(options.aCertificateNames, folder);
+}
+
+SSL_CTX* newServerContext(const TestCertificates& certificates) {
+  SSL_CTX* pContext = SSL_CTX_new(TLS_server_method());
+  if (!pContext) fail("no TLS context");
+  if (SSL_CTX_use_certificate(pContext, certificates.serverCertificate()) != 1 ||
+      SSL_CTX_use_PrivateKey(pContext, certificates.serverKey()) != 1 ||
+      SSL_CTX_check_private_key(pContext) != 1) {
+    SSL_CTX_free(pContext);
+    fail("the server certificate and key do not fit together");
+  }
+  return pContext;
+}
+
+int newListeningSocket(std::uint16_t nPort) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) fail("no socket");
+  const int nOn = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &nOn, sizeof nOn);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(nPort);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      listen(fd, 16) != 0) {
+    close(fd);
+    fail("cannot listen on 127.0.0.1 port " + std::to_string(nPort));
+  }
+  return fd;
+}
+
+std::uint16_t boundPort(int fd) {
+  sockaddr_in address{};
+  socklen_t nSize = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &nSize);
+  return ntohs(address.sin_port);
+}
+
+std::string_view reasonPhrase(int nStatus) {
+  switch (nStatus) {
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 404:
+      return "Not Found";
+    case 415:
+      return "Unsupported Media Type";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
+  }
+}
+
+std::string replyHead(const ScriptedReply& reply) {
+  return "HTTP/1.1 " + std::to_string(reply.nStatus) + " " +
+         std::string(reasonPhrase(reply.nStatus)) + "\r\nContent-Type: " + reply.cContentType +
+         "\r\nContent-Length: " + std::to_string(reply.cBody.size()) +
+         "\r\nConnection: close\r\n\r\n";
+}
+
+std::optional<std::size_t> contentLength(const RecordedRequest& request) {
+  const std::optional<std::string> cLength = request.header("Content-Length");
+  if (!cLength) return 0;
+  std::size_t nLength = 0;
+  const auto [pEnd, error] =
+      std::from_chars(cLength->data(), cLength->data() + cLength->size(), nLength);
+  if (error != std::errc() || pEnd != cLength->data() + cLength->size()) return std::nullopt;
+  return nLength;
+}
+
+// Reads one request from the connection; nothing when it is malformed, too
+// large or cut short.
+std::optional<RecordedRequest> readRequest(TlsConnection& connection) {
+  std::string cReceived;
+  char aChunk[16 * 1024];
+  std::size_t nHeadEnd;
+  while ((nHeadEnd = cReceived.find("\r\n\r\n")) == std::string::npos) {
+    if (cReceived.size() > kMaxHeadBytes) return std::nullopt;
+    const std::size_t nRead = connection.readSome(aChunk, sizeof aChunk);
+    if (nRead == 0) return std::nullopt;
+    cReceived.append(aChunk, nRead);
+  }
+  std::optional<RecordedRequest> request =
+      parseRequestHead(std::string_view(cReceived).substr(0, nHeadEnd));
+  if (!request) return std::nullopt;
+  const std::optional<std::size_t> nBodyLength = contentLength(*request);
+  if (!nBodyLength || *nBodyLength > kMaxBodyBytes) return std::nullopt;
+
+  request->cBody = cReceived.substr(nHeadEnd + 4);
+  const std::optional<std::string> cExpect = request->header("Expect");
+  if (cExpect && *cExpect == "100-continue" && request->cBody.size() < *nBodyLength &&
+      !connection.writeAll("HTTP/1.1 100 Continue\r\n\r\n"))
+    return std::nullopt;
+  while (request->cBody.size() < *nBodyLength) {
+    const std::size_t nRead = connection.readSome(aChunk, sizeof aChunk);
+    if (nRead == 0) return std::nullopt;
+    request->cBody.append(aChunk, nRead);
+  }
+  request->cBody.resize(*nBodyLength);
+  return request;
+}
+
+void sendReply(TlsConnection& connection, const ScriptedReply& reply) {
+  const std::string_view cHalfBody =
+      std::string_view(reply.cBody).substr(0, reply.cBody.size() / 2);
+  switch (reply.fault) {
+    case ReplyFault::None:
+      connection.writeAll(replyHead(reply) + reply.cBody);
+      connection.closeNotify();
+      break;
+    case ReplyFault::CutBodyShort:
+      connection.writeAll(replyHead(reply) + std::string(cHalfBody));
+      connection.closeNotify();
+      break;
+    case ReplyFault::CloseWithoutReply:
+      connection.closeNotify();
+      break;
+    case ReplyFault::StallBeforeReply:
+      connection.waitForPeerClose();
+      break;
+    case ReplyFault::StallInBody:
+      connection.writeAll(replyHead(reply) + std::string(cHalfBody));
+      connection.waitForPeerClose();
+      break;
+  }
+}
+
+}  // namespace
+
+HttpsTestService::HttpsTestService(HttpsTestServiceOptions optionsIn)
+    : options(std::move(optionsIn)), certificates(certificatesFor(options)) {
+  pContext = newServerContext(certificates);
+  try {
+    fdListen = newListeningSocket(options.nPort);
+    nPort = boundPort(fdListen);
+    if (pipe2(aStopPipe, O_CLOEXEC) != 0) fail("no stop pipe");
+  } catch (...) {
+    if (fdListen >= 0) close(fdListen);
+    SSL_CTX_free(pContext);
+    throw;
+  }
+  worker = std::thread([this] { acceptLoop(); });
+}
+
+HttpsTestService::~HttpsTestService() {
+  const char cStop = 's';
+  [[maybe_unused]] const ssize_t nWritten = write(aStopPipe[1], &cStop, 1);
+  worker.join();
+  close(aStopPipe[0]);
+  close(aStopPipe[1]);
+  close(fdListen);
+  SSL_CTX_free(pContext);
+}
+
+std::string HttpsTestService::url(std::string_view cPath) const {
+  return "https://localhost:" + std::to_string(nPort) + std::string(cPath);
+}
+
+void HttpsTestService::queueReply(ScriptedReply reply) {
+  std::lock_guard lock(guard);
+  aQueuedReplies.push_back(std::move(reply));
+}
+
+std::vector<RecordedRequest> HttpsTestService::requests() const {
+  std::lock_guard lock(guard);
+  return aRequests;
+}
+
+void HttpsTestService::acceptLoop() {
+  // A client that hangs up while we write must not end the whole process.
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+
+  for (;;) {
+    pollfd aWatched[] = {{fdListen, POLLIN, 0}, {aStopPipe[0], POLLIN, 0}};
+    if (poll(aWatched, 2, -1) < 0) continue;
+    if (aWatched[1].revents != 0) return;
+    const int fdClient = accept4(fdListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fdClient >= 0) serve(fdClient);
+  }
+}
+
+void HttpsTestService::serve(int fdClient) {
+  TlsConnection connection(pContext, fdClient, aStopPipe[0]);
+  if (!connection.handshake()) return;
+  const std::optional<RecordedRequest> request = readRequest(connection);
+  if (!request) {
+    connection.writeAll(replyHead(ScriptedReply{400, "text/plain", "", ReplyFault::None}));
+    connection.closeNotify();
+    return;
+  }
+  const ScriptedReply reply = replyFor(*request);
+  sendReply(connection, reply);
+}
+
+ScriptedReply HttpsTestService::replyFor(const RecordedRequest& request) {
+  std::lock_guard lock(guard);
+  aRequests.push_back(request);
+  if (options.account) {
+    if (std::optional<ScriptedReply> refusal = refusalFor(request, *options.account))
+      return *refusal;
+  }
+  if (aQueuedReplies.empty()) return options.defaultReply;
+  ScriptedReply reply = std::move(aQueuedReplies.front());
+  aQueuedReplies.pop_front();
+  return reply;
+}
+
+}  // namespace ws

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <openssl/ssl.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "tests/support/recorded_request.h"
+#include "tests/support/scripted_reply.h"
+#include "tests/support/service_account.h"
+#include "tests/support/test_certificates.h"
+
+namespace ws {
+
+struct HttpsTestServiceOptions {
+  // The account every request must carry in its credentials and body; with
+  // none, every request gets the scripted reply.
+  std::optional<ServiceAccount> account;
+  // Subject alternative names of the server certificate.
+  std::vector<std::string> aCertificateNames{"localhost", "127.0.0.1"};
+  // 0 picks a free port.
+  std::uint16_t nPort = 0;
+  // Where the certificate files go; empty means a temporary folder that goes
+  // away with the service. With lReuseCertificates, files already there serve
+  // again instead of new ones, until the server certificate expires.
+  std::filesystem::path certificateFolder;
+  bool lReuseCertificates = false;
+  // The answer to every request that no queued reply is left for.
+  ScriptedReply defaultReply{200, "application/json", "{}", ReplyFault::None};
+};
+
+// A real HTTPS service on 127.0.0.1 standing in for the invoicing service:
+// a throwaway authority made at start, one connection at a time served on a
+// background thread, every request recorded as it came on the wire, and
+// answers scripted by the test.
+class HttpsTestService {
+ public:
+  static constexpr std::string_view kServicePath = "/factura/ws_msvc.php";
+
+  // Throws std::runtime_error when the certificates or the socket cannot be set up.
+  explicit HttpsTestService(HttpsTestServiceOptions options = {});
+  ~HttpsTestService();
+  HttpsTestService(const HttpsTestService&) = delete;
+  HttpsTestService& operator=(const HttpsTestService&) = delete;
+
+  std::uint16_t port() const { return nPort; }
+  // https://localhost:PORT followed by cPath.
+  std::string url(std::string_view cPath = kServicePath) const;
+  // The authority's certificate, for a client to trust.
+  std::filesystem::path caFile() const { return certificates.caFile(); }
+
+  // Replies are used in the order queued, one per request.
+  void queueReply(ScriptedReply reply);
+  std::vector<RecordedRequest> requests() const;
+
+ private:
+  void acceptLoop();
+  void serve(int fdClient);
+  ScriptedReply replyFor(const RecordedRequest& request);
+
+  HttpsTestServiceOptions options;
+  TestCertificates certificates;
+  SSL_CTX* pContext = nullptr;
+  int fdListen = -1;
+  int aStopPipe[2] = {-1, -1};
+  std::uint16_t nPort = 0;
+
+  mutable std::mutex guard;
+  std::deque<ScriptedReply> aQueuedReplies;
+  std::vector<RecordedRequest> aRequests;
+
+  std::thread worker;
+};
+
+}  // namespace ws

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "tests/support/recorded_request.h"
+#include "tests/support/scripted_reply.h"
+
+namespace ws {
+
+// The account the test service expects in the Basic credentials and the body.
+struct ServiceAccount {
+  std::string cUser;
+  std::string cPassword;
+};
+
+// The Basic credentials token for an account: Base64 of user, colon, password.
+std::string basicToken(const ServiceAccount& account);
+
+// The refusal the service sends when a request's credentials or JSON body do
+// not carry the account; nothing when they do.
+std::optional<ScriptedReply> refusalFor(const RecordedRequest& request,
+                                        const ServiceAccount& account);
+
+}  // namespace ws
