@@ -154,8 +154,8 @@ struct Frame {
   std::uint32_t nValueStart;
   std::uint32_t nKeyStart;
   bool lMap;
+  std::int32_t nIndex = -1;     // a large object's key index in aIndexes
   std::int64_t nRepeatOf = -1;  // entry that the pending key repeats
-  EntryIndex index;             // keys of a large object, for repeats
 };
 
 class Reader {
@@ -209,6 +209,7 @@ class Reader {
   const char* p;
   const char* pEnd;
   std::vector<Frame> aFrames;
+  std::vector<EntryIndex> aIndexes;  // for open objects past the scan limit, innermost last
   std::vector<Value> aValues;
   std::vector<Value> aKeys;
   std::string cEscaped;  // decoded bytes of a string with escapes
@@ -297,11 +298,8 @@ bool Reader::readValueStart(Value& out, bool& lOpened) {
 bool Reader::openContainer(bool lMap) {
   if (aFrames.size() >= static_cast<std::size_t>(kJsonMaxDepth)) return false;
   ++p;
-  aFrames.push_back({static_cast<std::uint32_t>(aValues.size()),
-                     static_cast<std::uint32_t>(aKeys.size()),
-                     lMap,
-                     -1,
-                     {}});
+  aFrames.push_back(
+      {static_cast<std::uint32_t>(aValues.size()), static_cast<std::uint32_t>(aKeys.size()), lMap});
   return true;
 }
 
@@ -318,10 +316,16 @@ bool Reader::readKey() {
   Frame& top = aFrames.back();
   const Value* pFirst = aKeys.data() + top.nKeyStart;
   const std::size_t nCount = aKeys.size() - top.nKeyStart;
-  top.nRepeatOf = top.index.find(pFirst, nCount, key);
+  EntryIndex* pIndex = top.nIndex >= 0 ? &aIndexes[static_cast<std::size_t>(top.nIndex)] : nullptr;
+  top.nRepeatOf =
+      pIndex ? pIndex->find(pFirst, nCount, key) : EntryIndex::scan(pFirst, nCount, key);
   if (top.nRepeatOf < 0) {
     aKeys.push_back(std::move(key));
-    top.index.added(aKeys.data() + top.nKeyStart, nCount + 1);
+    if (!pIndex && nCount + 1 > EntryIndex::kScanLimit) {
+      top.nIndex = static_cast<std::int32_t>(aIndexes.size());
+      pIndex = &aIndexes.emplace_back();
+    }
+    if (pIndex) pIndex->added(aKeys.data() + top.nKeyStart, nCount + 1);
   }
   return true;
 }
@@ -358,6 +362,7 @@ void Reader::closeTop() {
     buildIn(slot, [&] { return Value::array(std::move(items)); });
   }
   aValues.resize(top.nValueStart);
+  if (top.nIndex >= 0) aIndexes.pop_back();
   aFrames.pop_back();
 }
 
@@ -369,6 +374,7 @@ Value Reader::partialResult() {
   if (aFrames.size() > 1) {
     aValues.resize(aFrames[1].nValueStart - 1);
     aKeys.resize(aFrames[1].nKeyStart);
+    aIndexes.resize(static_cast<std::size_t>(aFrames[0].nIndex + 1));
     aFrames.resize(1);
   } else if (lPendingSlot) {
     aValues.pop_back();
