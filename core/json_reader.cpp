@@ -1,6 +1,7 @@
 #include "core/json_reader.h"
 
-#include <charconv>
+#include <fast_float/fast_float.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +28,21 @@ int hexDigit(char c) noexcept {
   const char lower = static_cast<char>(c | 0x20);
   if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
   return -1;
+}
+
+// Eight ASCII digits read as one little-endian word, and their value.
+bool areEightDigits(std::uint64_t eight) noexcept {
+  return ((eight & 0xF0F0F0F0F0F0F0F0ull) |
+          (((eight + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) ==
+         0x3333333333333333ull;
+}
+std::uint32_t eightDigitsValue(std::uint64_t eight) noexcept {
+  eight -= 0x3030303030303030ull;
+  eight = eight * 10 + (eight >> 8);  // pairs of digits
+  eight = (((eight & 0x000000FF000000FFull) * 0x000F424000000064ull) +
+           (((eight >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
+          32;
+  return static_cast<std::uint32_t>(eight);
 }
 
 // The offset of the first byte in the eight at p that ends a plain run of
@@ -62,6 +78,75 @@ std::int64_t firstDigitPlace(std::size_t nIntDigits, const char* pFraction,
   return lNegativeExponent ? nPlace - nShift : nPlace + nShift;
 }
 
+constexpr std::size_t kExponentLimit = 1'000'000'000;
+
+// The significant digits of a number as they are read: up to 19 of them in
+// an integer mantissa, with the power of ten that places it.
+struct DecimalDigits {
+  static constexpr int kMaxDigits = 19;
+  std::uint64_t nMantissa = 0;
+  std::int64_t nPowerOfTen = 0;
+  int nDigits = 0;
+  bool lTruncated = false;
+
+  // Reads the digit run at p: the whole part (its leading zeros already
+  // skipped) or the fraction, whose digits move the point. Returns its end.
+  const char* takeRun(const char* p, const char* pEnd, bool lFraction) noexcept {
+    if (lFraction && nDigits == 0) {
+      while (p < pEnd && *p == '0') {
+        ++p;
+        --nPowerOfTen;  // leading zeros only move the point
+      }
+    }
+    std::uint64_t eight;
+    while (pEnd - p >= 8 && nDigits + 8 <= kMaxDigits &&
+           (std::memcpy(&eight, p, 8), areEightDigits(eight))) {
+      nMantissa = nMantissa * 100'000'000 + eightDigitsValue(eight);
+      nDigits += 8;
+      if (lFraction) nPowerOfTen -= 8;
+      p += 8;
+    }
+    for (; p < pEnd && isDigit(*p); ++p) {
+      if (nDigits < kMaxDigits) {
+        nMantissa = nMantissa * 10 + static_cast<unsigned>(*p - '0');
+        ++nDigits;
+        if (lFraction) --nPowerOfTen;
+      } else {
+        lTruncated = true;
+        if (!lFraction) ++nPowerOfTen;
+      }
+    }
+    return p;
+  }
+
+  // The nearest double to mantissa * 10^(power + nExponent); false when the
+  // digits were truncated or the fast algorithms cannot decide, and the text
+  // must be converted in full.
+  bool toDouble(std::int64_t nExponent, bool lNegative, double& nValue) const noexcept {
+    if (lTruncated || nExponent >= static_cast<std::int64_t>(kExponentLimit) ||
+        nExponent <= -static_cast<std::int64_t>(kExponentLimit))
+      return false;
+    const std::int64_t nPower = nPowerOfTen + nExponent;
+    using Format = fast_float::binary_format<double>;
+    if (nMantissa == 0) {
+      nValue = lNegative ? -0.0 : 0.0;
+      return true;
+    }
+    if (nPower >= -22 && nPower <= 22 && nMantissa <= Format::max_mantissa_fast_path()) {
+      // Both factors are exact doubles, so one rounding gives the nearest.
+      nValue = static_cast<double>(nMantissa);
+      nValue = nPower < 0 ? nValue / Format::exact_power_of_ten(-nPower)
+                          : nValue * Format::exact_power_of_ten(nPower);
+      if (lNegative) nValue = -nValue;
+      return true;
+    }
+    const fast_float::adjusted_mantissa am = fast_float::compute_float<Format>(nPower, nMantissa);
+    if (am.power2 < 0) return false;
+    fast_float::to_float(lNegative, am, nValue);
+    return true;
+  }
+};
+
 // One open array or object. Its elements (or values) sit on the reader's
 // value stack from nValueStart on; an object's keys sit on the key stack from
 // nKeyStart on, one more than its values while an entry's value is read.
@@ -69,13 +154,20 @@ struct Frame {
   std::uint32_t nValueStart;
   std::uint32_t nKeyStart;
   bool lMap;
+  std::int32_t nIndex = -1;     // a large object's key index in aIndexes
   std::int64_t nRepeatOf = -1;  // entry that the pending key repeats
-  EntryIndex index;             // keys of a large object, for repeats
 };
 
 class Reader {
  public:
-  explicit Reader(std::string_view cBytes) : p(cBytes.data()), pEnd(p + cBytes.size()) {}
+  // Room the value and key stacks start with, so that small replies never
+  // grow them.
+  static constexpr std::size_t kInitialStack = 256;
+
+  explicit Reader(std::string_view cBytes) : p(cBytes.data()), pEnd(p + cBytes.size()) {
+    aValues.reserve(kInitialStack);
+    aKeys.reserve(kInitialStack);
+  }
 
   Value read() {
     try {
@@ -91,42 +183,64 @@ class Reader {
 
  private:
   Value readDocument();
+  Value& newSlot();
   bool readValueStart(Value& out, bool& lOpened);
   bool openContainer(bool lMap);
   bool readKey();
-  void addToTop(Value value);
-  Value closeTop();
+  void settleRepeat();
+  Value& slotOfTop();
+  void closeTop();
   Value partialResult();
   bool readString(Value& out);
   bool readEscapedString(const char* pRunStart, Value& out);
   bool readNumber(Value& out);
   bool readLiteral(std::string_view cWord);
+  // Indented replies have long runs of blanks: those go eight at a time.
   void skipSpace() noexcept {
-    while (p < pEnd && isSpace(*p))
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
+    while (p < pEnd && isSpace(*p)) {
       ++p;
+      std::uint64_t eight;
+      while (pEnd - p >= 8 && (std::memcpy(&eight, p, 8), eight == kEightBlanks))
+        p += 8;
+    }
   }
 
   const char* p;
   const char* pEnd;
   std::vector<Frame> aFrames;
+  std::vector<EntryIndex> aIndexes;  // for open objects past the scan limit, innermost last
   std::vector<Value> aValues;
   std::vector<Value> aKeys;
   std::string cEscaped;  // decoded bytes of a string with escapes
   ShapeCache shapes;
+  Value document;             // a top-level scalar, or the outermost container
+  bool lPendingSlot = false;  // aValues.back() awaits the value being read
 };
 
+// Builds a value straight into its slot. Moving it there from a temporary
+// would read its sixteen bytes back right after the narrower stores that
+// built them, and such a read stalls until those stores retire.
+template <class Make>
+void buildIn(Value& slot, Make make) {
+  slot.~Value();
+  new (&slot) Value(make());
+}
+
+// Every element or entry value is read straight into its slot on the value
+// stack; a container's slot waits below its elements until it closes.
 Value Reader::readDocument() {
   skipSpace();
   if (p == pEnd) return {};
-  Value value;
   for (;;) {
     bool lOpened = false;
-    if (!readValueStart(value, lOpened)) return partialResult();
+    if (!readValueStart(newSlot(), lOpened)) return partialResult();
+    lPendingSlot = false;
     if (lOpened) continue;  // the first element or entry of a new container comes next
-    // A complete value: add it to its container, then read the separator.
+    // A complete value: settle it in its container, then read the separator.
     for (;;) {
-      if (aFrames.empty()) return value;
-      addToTop(std::move(value));
+      if (aFrames.empty()) return std::move(document);
+      settleRepeat();
       skipSpace();
       if (p == pEnd) return partialResult();
       const char c = *p++;
@@ -137,9 +251,15 @@ Value Reader::readDocument() {
         break;
       }
       if (c != (top.lMap ? '}' : ']')) return partialResult();
-      value = closeTop();
+      closeTop();
     }
   }
+}
+
+Value& Reader::newSlot() {
+  if (aFrames.empty()) return document;
+  lPendingSlot = true;
+  return aValues.emplace_back();
 }
 
 // Reads a scalar into out, or opens a container (lOpened) and reads up to its
@@ -154,7 +274,7 @@ bool Reader::readValueStart(Value& out, bool& lOpened) {
       skipSpace();
       if (p < pEnd && *p == (lMap ? '}' : ']')) {
         ++p;
-        out = closeTop();
+        closeTop();  // into out, the slot below the new frame
         return true;
       }
       lOpened = true;
@@ -163,14 +283,13 @@ bool Reader::readValueStart(Value& out, bool& lOpened) {
     case '"':
       return readString(out);
     case 't':
-      out = Value::logical(true);
+      buildIn(out, [] { return Value::logical(true); });
       return readLiteral("true");
     case 'f':
-      out = Value::logical(false);
+      buildIn(out, [] { return Value::logical(false); });
       return readLiteral("false");
     case 'n':
-      out = Value();
-      return readLiteral("null");
+      return readLiteral("null");  // the slot is nil already
     default:
       return readNumber(out);
   }
@@ -179,11 +298,8 @@ bool Reader::readValueStart(Value& out, bool& lOpened) {
 bool Reader::openContainer(bool lMap) {
   if (aFrames.size() >= static_cast<std::size_t>(kJsonMaxDepth)) return false;
   ++p;
-  aFrames.push_back({static_cast<std::uint32_t>(aValues.size()),
-                     static_cast<std::uint32_t>(aKeys.size()),
-                     lMap,
-                     -1,
-                     {}});
+  aFrames.push_back(
+      {static_cast<std::uint32_t>(aValues.size()), static_cast<std::uint32_t>(aKeys.size()), lMap});
   return true;
 }
 
@@ -200,58 +316,75 @@ bool Reader::readKey() {
   Frame& top = aFrames.back();
   const Value* pFirst = aKeys.data() + top.nKeyStart;
   const std::size_t nCount = aKeys.size() - top.nKeyStart;
-  top.nRepeatOf = top.index.find(pFirst, nCount, key.str());
+  EntryIndex* pIndex = top.nIndex >= 0 ? &aIndexes[static_cast<std::size_t>(top.nIndex)] : nullptr;
+  top.nRepeatOf =
+      pIndex ? pIndex->find(pFirst, nCount, key) : EntryIndex::scan(pFirst, nCount, key);
   if (top.nRepeatOf < 0) {
     aKeys.push_back(std::move(key));
-    top.index.added(aKeys.data() + top.nKeyStart, nCount + 1);
+    if (!pIndex && nCount + 1 > EntryIndex::kScanLimit) {
+      top.nIndex = static_cast<std::int32_t>(aIndexes.size());
+      pIndex = &aIndexes.emplace_back();
+    }
+    if (pIndex) pIndex->added(aKeys.data() + top.nKeyStart, nCount + 1);
   }
   return true;
 }
 
-void Reader::addToTop(Value value) {
+// A value that completed an entry whose key repeats an earlier one moves
+// into that entry's place.
+void Reader::settleRepeat() {
   Frame& top = aFrames.back();
-  if (top.lMap && top.nRepeatOf >= 0) {
-    aValues[top.nValueStart + static_cast<std::size_t>(top.nRepeatOf)] = std::move(value);
-    top.nRepeatOf = -1;
-    return;
-  }
-  aValues.push_back(std::move(value));
+  if (!top.lMap || top.nRepeatOf < 0) return;
+  aValues[top.nValueStart + static_cast<std::size_t>(top.nRepeatOf)] = std::move(aValues.back());
+  aValues.pop_back();
+  top.nRepeatOf = -1;
 }
 
-Value Reader::closeTop() {
+Value& Reader::slotOfTop() {
+  return aFrames.size() == 1 ? document : aValues[aFrames.back().nValueStart - 1];
+}
+
+// Builds the innermost container from its elements into its slot.
+void Reader::closeTop() {
   const Frame& top = aFrames.back();
+  Value& slot = slotOfTop();
   const auto valuesBegin = aValues.begin() + top.nValueStart;
-  Value container;
+  const std::size_t nCount = static_cast<std::size_t>(aValues.end() - valuesBegin);
   if (top.lMap) {
-    const std::size_t nCount = aValues.size() - top.nValueStart;
     Ref<KeyList> keys = shapes.keysFor(aKeys.data() + top.nKeyStart, nCount);
-    container = Value::map(ValueMap::withKeys(std::move(keys), {&*valuesBegin, nCount}));
+    buildIn(slot, [&] { return ValueMap::withKeys(std::move(keys), {&*valuesBegin, nCount}); });
     aKeys.resize(top.nKeyStart);
   } else {
     std::vector<Value> items;
-    items.reserve(static_cast<std::size_t>(aValues.end() - valuesBegin));
+    items.reserve(nCount);
     items.insert(items.end(), std::make_move_iterator(valuesBegin),
                  std::make_move_iterator(aValues.end()));
-    container = Value::array(std::move(items));
+    buildIn(slot, [&] { return Value::array(std::move(items)); });
   }
   aValues.resize(top.nValueStart);
+  if (top.nIndex >= 0) aIndexes.pop_back();
   aFrames.pop_back();
-  return container;
 }
 
 // After a failure: the outermost container with what it completed, without
-// the unfinished inner containers and without a key whose value failed.
+// the unfinished inner containers (and their slots), without a value that
+// failed and without a key whose value failed.
 Value Reader::partialResult() {
   if (aFrames.empty()) return {};
   if (aFrames.size() > 1) {
-    aValues.resize(aFrames[1].nValueStart);
+    aValues.resize(aFrames[1].nValueStart - 1);
     aKeys.resize(aFrames[1].nKeyStart);
+    aIndexes.resize(static_cast<std::size_t>(aFrames[0].nIndex + 1));
     aFrames.resize(1);
+  } else if (lPendingSlot) {
+    aValues.pop_back();
   }
+  lPendingSlot = false;
   Frame& outer = aFrames.front();
   outer.nRepeatOf = -1;
   if (outer.lMap) aKeys.resize(outer.nKeyStart + (aValues.size() - outer.nValueStart));
-  return closeTop();
+  closeTop();
+  return std::move(document);
 }
 
 bool Reader::readString(Value& out) {
@@ -265,7 +398,7 @@ bool Reader::readString(Value& out) {
     ++p;
   if (p == pEnd) return false;
   if (*p == '"') {
-    out = Value::string({pStart, static_cast<std::size_t>(p - pStart)});
+    buildIn(out, [&] { return Value::string({pStart, static_cast<std::size_t>(p - pStart)}); });
     ++p;
     return true;
   }
@@ -277,7 +410,7 @@ bool Reader::readEscapedString(const char* pRunStart, Value& out) {
   while (p < pEnd) {
     const char c = *p++;
     if (c == '"') {
-      out = Value::string(cEscaped);
+      buildIn(out, [&] { return Value::string(cEscaped); });
       return true;
     }
     if (static_cast<unsigned char>(c) < 0x20) return false;
@@ -321,12 +454,11 @@ bool Reader::readNumber(Value& out) {
   const bool lNegative = *p == '-';
   if (lNegative) ++p;
   if (p == pEnd || !isDigit(*p)) return false;
+  DecimalDigits digits;
   while (p < pEnd && *p == '0')
     ++p;
   const char* pSignificant = p;
-  std::uint64_t nMantissa = 0;
-  while (p < pEnd && isDigit(*p))
-    nMantissa = nMantissa * 10 + static_cast<unsigned>(*p++ - '0');
+  p = digits.takeRun(p, pEnd, false);
   const std::size_t nIntDigits = static_cast<std::size_t>(p - pSignificant);
 
   bool lFloating = false;
@@ -335,8 +467,7 @@ bool Reader::readNumber(Value& out) {
   if (p < pEnd && *p == '.') {
     lFloating = true;
     pFraction = ++p;
-    while (p < pEnd && isDigit(*p))
-      ++p;
+    p = digits.takeRun(p, pEnd, true);
     nFractionDigits = static_cast<std::size_t>(p - pFraction);
   }
   // The exponent takes an optional "-" only: at a "+" it ends, with no digits.
@@ -350,37 +481,40 @@ bool Reader::readNumber(Value& out) {
       ++p;
     }
     while (p < pEnd && isDigit(*p)) {
-      if (nExponent < 1'000'000'000) nExponent = nExponent * 10 + static_cast<unsigned>(*p - '0');
+      if (nExponent < kExponentLimit) nExponent = nExponent * 10 + static_cast<unsigned>(*p - '0');
       ++p;
     }
   }
 
   if (!lFloating) {
     constexpr std::uint64_t kMaxMagnitude = std::uint64_t{1} << 63;  // |INT64_MIN|
-    if (nIntDigits <= 18 || (nIntDigits == 19 && nMantissa < kMaxMagnitude)) {
-      out = Value::integer(lNegative ? -static_cast<std::int64_t>(nMantissa)
-                                     : static_cast<std::int64_t>(nMantissa));
+    if (nIntDigits < 19 || (nIntDigits == 19 && digits.nMantissa < kMaxMagnitude)) {
+      const auto nWhole = static_cast<std::int64_t>(digits.nMantissa);
+      buildIn(out, [&] { return Value::integer(lNegative ? -nWhole : nWhole); });
       return true;
     }
-    if (nIntDigits == 19 && lNegative && nMantissa == kMaxMagnitude) {
-      out = Value::integer(std::numeric_limits<std::int64_t>::min());
+    if (nIntDigits == 19 && lNegative && digits.nMantissa == kMaxMagnitude) {
+      buildIn(out, [] { return Value::integer(std::numeric_limits<std::int64_t>::min()); });
       return true;
     }
   }
 
   std::size_t nDecimals = nFractionDigits + (lNegativeExponent ? nExponent : 0);
   if (nDecimals > static_cast<std::size_t>(kJsonMaxDecimals)) nDecimals = kJsonMaxDecimals;
+  const auto nShift = static_cast<std::int64_t>(nExponent);
   double nValue = 0.0;
-  const auto parsed = std::from_chars(pStart, p, nValue);
-  if (parsed.ec == std::errc::result_out_of_range) {
-    // Too large for a double is infinite; too small to tell from zero is 0.
-    nValue =
-        firstDigitPlace(nIntDigits, pFraction, nFractionDigits, nExponent, lNegativeExponent) > 0
-            ? std::numeric_limits<double>::infinity()
-            : 0.0;
-    if (lNegative) nValue = -nValue;
+  if (!digits.toDouble(lNegativeExponent ? -nShift : nShift, lNegative, nValue)) {
+    const auto parsed = fast_float::from_chars(pStart, p, nValue);
+    if (parsed.ec == std::errc::result_out_of_range) {
+      // Too large for a double is infinite; too small to tell from zero is 0.
+      nValue =
+          firstDigitPlace(nIntDigits, pFraction, nFractionDigits, nExponent, lNegativeExponent) > 0
+              ? std::numeric_limits<double>::infinity()
+              : 0.0;
+      if (lNegative) nValue = -nValue;
+    }
   }
-  out = Value::floating(nValue, static_cast<int>(nDecimals));
+  buildIn(out, [&] { return Value::floating(nValue, static_cast<int>(nDecimals)); });
   return true;
 }
 

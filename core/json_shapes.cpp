@@ -6,7 +6,6 @@ namespace ws {
 
 namespace {
 
-constexpr std::size_t kScanLimit = 16;
 constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
 // Objects with more keys than this are rarely repeated records; they get a
 // list of their own rather than a hash of every key.
@@ -15,17 +14,19 @@ constexpr std::size_t kShapeSlots = 4096;
 
 }  // namespace
 
-std::int64_t EntryIndex::find(const Value* pKeys, std::size_t nCount, std::string_view cKey) const {
-  if (aSlots.empty()) {
-    for (std::size_t i = 0; i < nCount; ++i)
-      if (pKeys[i].str() == cKey) return static_cast<std::int64_t>(i);
-    return -1;
-  }
+std::int64_t EntryIndex::scan(const Value* pKeys, std::size_t nCount, const Value& key) noexcept {
+  for (std::size_t i = 0; i < nCount; ++i)
+    if (pKeys[i].sameString(key)) return static_cast<std::int64_t>(i);
+  return -1;
+}
+
+std::int64_t EntryIndex::find(const Value* pKeys, std::size_t nCount, const Value& key) const {
+  if (aSlots.empty()) return scan(pKeys, nCount, key);
   const std::size_t mask = aSlots.size() - 1;
-  for (std::size_t slot = hashKey(cKey) & mask;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = key.stringHash() & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t pos = aSlots[slot];
     if (pos == kEmptySlot) return -1;
-    if (pKeys[pos].str() == cKey) return pos;
+    if (pKeys[pos].sameString(key)) return pos;
   }
 }
 
@@ -49,7 +50,7 @@ void EntryIndex::rebuild(const Value* pKeys, std::size_t nCount) {
 
 void EntryIndex::place(const Value* pKeys, std::size_t nPos) {
   const std::size_t mask = aSlots.size() - 1;
-  std::size_t slot = hashKey(pKeys[nPos].str()) & mask;
+  std::size_t slot = pKeys[nPos].stringHash() & mask;
   while (aSlots[slot] != kEmptySlot)
     slot = (slot + 1) & mask;
   aSlots[slot] = static_cast<std::uint32_t>(nPos);
@@ -65,7 +66,7 @@ Ref<KeyList> ShapeCache::keysFor(Value* pKeys, std::size_t nCount) {
 
   std::uint64_t nHash = nCount;
   for (std::size_t i = 0; i < nCount; ++i)
-    nHash = (nHash ^ hashKey(pKeys[i].str())) * 0x9E3779B97F4A7C15ull;
+    nHash = (nHash ^ pKeys[i].stringHash()) * 0x9E3779B97F4A7C15ull;
   if (aSlots.empty()) aSlots.resize(kShapeSlots);
   const std::size_t mask = aSlots.size() - 1;
   std::size_t slot = (nHash >> 20) & mask;

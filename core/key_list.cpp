@@ -115,7 +115,7 @@ Ref<KeyList> KeyList::clone() const {
 bool KeyList::sameKeys(const Value* pKeys, std::size_t nCount) const noexcept {
   if (nCount != aKeys.size()) return false;
   for (std::size_t i = 0; i < nCount; ++i)
-    if (aKeys[i].str() != pKeys[i].str()) return false;
+    if (!aKeys[i].sameString(pKeys[i])) return false;
   return true;
 }
 

@@ -5,41 +5,47 @@
 #include <limits>
 #include <new>
 
+#include "core/small_blocks.h"
 #include "core/value_map.h"
 
 namespace ws {
 
-// Immutable heap bytes shared by the strings and symbols that copy them.
-struct Value::StringRep {
-  std::atomic<std::uint32_t> nRefs;
-  std::size_t nSize;
-  char* data() noexcept { return reinterpret_cast<char*>(this + 1); }
-
-  static StringRep* make(std::string_view cBytes) {
-    void* memory = ::operator new(sizeof(StringRep) + cBytes.size());
-    auto* rep = new (memory) StringRep{{1}, cBytes.size()};
-    if (!cBytes.empty()) std::memcpy(rep->data(), cBytes.data(), cBytes.size());
-    return rep;
-  }
-  void retain() noexcept { nRefs.fetch_add(1, std::memory_order_relaxed); }
-  void release() noexcept {
-    if (nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      this->~StringRep();
-      ::operator delete(this);
-    }
-  }
-};
-
-void Value::clearToNil() noexcept {
-  std::memset(static_cast<void*>(this), 0, sizeof(Value));
-  big.tag = Tag::Nil;
+Value::StringRep* Value::makeStringRep(std::string_view cBytes) {
+  void* memory = allocateBlock(sizeof(Value::StringRep) + cBytes.size());
+  auto* rep = new (memory) Value::StringRep{{1}, cBytes.size()};
+  if (!cBytes.empty()) std::memcpy(rep->data(), cBytes.data(), cBytes.size());
+  return rep;
 }
+
+void Value::retainStringRep(StringRep* rep) noexcept {
+  rep->nRefs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Value::releaseStringRep(StringRep* rep) noexcept {
+  // A sole holder needs no atomic decrement: no one else can touch the count.
+  if (rep->nRefs.load(std::memory_order_acquire) == 1 ||
+      rep->nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    const std::size_t nBytes = sizeof(StringRep) + rep->nSize;
+    rep->~StringRep();
+    freeBlock(rep, nBytes);
+  }
+}
+
+namespace {
+
+std::uint64_t mixWord(std::uint64_t h, std::uint64_t word) noexcept {
+  h ^= word;
+  h *= 0x9E3779B97F4A7C15ull;
+  return h ^ (h >> 29);
+}
+
+}  // namespace
 
 void Value::retainPayload() const noexcept {
   switch (tag()) {
     case Tag::HeapString:
     case Tag::Symbol:
-      big.pString->retain();
+      retainStringRep(big.pString);
       break;
     case Tag::Array:
     case Tag::Map:
@@ -56,7 +62,7 @@ void Value::releasePayload() noexcept {
   switch (tag()) {
     case Tag::HeapString:
     case Tag::Symbol:
-      big.pString->release();
+      releaseStringRep(big.pString);
       break;
     case Tag::Array:
     case Tag::Map:
@@ -69,16 +75,6 @@ void Value::releasePayload() noexcept {
   }
 }
 
-Value::Value(const Value& other) noexcept {
-  std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
-  retainPayload();
-}
-
-Value::Value(Value&& other) noexcept {
-  std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
-  other.clearToNil();
-}
-
 Value& Value::operator=(const Value& other) noexcept {
   if (this != &other) {
     other.retainPayload();
@@ -86,46 +82,6 @@ Value& Value::operator=(const Value& other) noexcept {
     std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
   }
   return *this;
-}
-
-Value& Value::operator=(Value&& other) noexcept {
-  if (this != &other) {
-    releasePayload();
-    std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
-    other.clearToNil();
-  }
-  return *this;
-}
-
-Value Value::logical(bool lValue) {
-  Value v;
-  v.big.tag = Tag::Logical;
-  v.big.nInt = lValue ? 1 : 0;
-  return v;
-}
-
-Value Value::integer(std::int64_t nValue) {
-  Value v;
-  const bool fits32 = nValue >= std::numeric_limits<std::int32_t>::min() &&
-                      nValue <= std::numeric_limits<std::int32_t>::max();
-  v.big.tag = fits32 ? Tag::Int32 : Tag::Int64;
-  v.big.nInt = nValue;
-  const bool fits10 = nValue >= -999'999'999 && nValue <= 999'999'999;
-  v.big.nWidth = (fits32 && fits10) ? 10 : 20;
-  return v;
-}
-
-Value Value::floating(double nValue, int nDecimals) {
-  Value v;
-  v.big.tag = Tag::Double;
-  v.big.nDouble = nValue;
-  const bool fits10 = !(nValue > 9'999'999'999.0) && !(nValue < -999'999'999.0);
-  v.big.nWidth = fits10 ? 10 : 20;
-  if (nDecimals < 0) nDecimals = 0;
-  if (nDecimals > std::numeric_limits<std::uint16_t>::max())
-    nDecimals = std::numeric_limits<std::uint16_t>::max();
-  v.big.nDecimals = static_cast<std::uint16_t>(nDecimals);
-  return v;
 }
 
 Value Value::date(std::int32_t nJulian) {
@@ -146,15 +102,7 @@ Value Value::timestamp(std::int32_t nJulian, std::int32_t nMillisOfDay) {
 Value Value::heapString(Tag tag, std::string_view cBytes) {
   Value v;
   v.big.tag = tag;
-  v.big.pString = StringRep::make(cBytes);
-  return v;
-}
-
-Value Value::string(std::string_view cBytes) {
-  if (cBytes.size() > kShortMax) return heapString(Tag::HeapString, cBytes);
-  Value v;
-  v.small.tag = static_cast<Tag>(static_cast<std::uint8_t>(Tag::ShortString) + cBytes.size());
-  if (!cBytes.empty()) std::memcpy(v.small.aChars, cBytes.data(), cBytes.size());
+  v.big.pString = makeStringRep(cBytes);
   return v;
 }
 
@@ -172,7 +120,11 @@ Value Value::sharedOf(Tag tag, const RefCounted* pShared) {
 }
 
 Value Value::array(std::vector<Value> aItems) {
-  return array(makeRef<ValueArray>(std::move(aItems)));
+  Value v;
+  v.big.tag = Tag::Array;
+  v.big.pShared = new ValueArray(std::move(aItems));
+  v.big.pShared->adoptFirstRef();
+  return v;
 }
 Value Value::array(Ref<ValueArray> aArray) {
   return sharedOf(Tag::Array, aArray.get());
@@ -182,6 +134,13 @@ Value Value::map() {
 }
 Value Value::map(Ref<ValueMap> hMap) {
   return sharedOf(Tag::Map, hMap.get());
+}
+Value Value::adoptMap(ValueMap* hFresh) {
+  Value v;
+  v.big.tag = Tag::Map;
+  v.big.pShared = hFresh;
+  hFresh->adoptFirstRef();
+  return v;
 }
 Value Value::object(Ref<Object> oObject) {
   return sharedOf(Tag::Object, oObject.get());
@@ -195,40 +154,6 @@ Value Value::pointer(const void* pAddress) {
   v.big.tag = Tag::Pointer;
   v.big.pRaw = pAddress;
   return v;
-}
-
-Value::Type Value::type() const noexcept {
-  if (isShortString()) return Type::String;
-  switch (tag()) {
-    case Tag::Nil:
-      return Type::Nil;
-    case Tag::Logical:
-      return Type::Logical;
-    case Tag::Int32:
-    case Tag::Int64:
-    case Tag::Double:
-      return Type::Number;
-    case Tag::Date:
-      return Type::Date;
-    case Tag::Timestamp:
-      return Type::Timestamp;
-    case Tag::HeapString:
-      return Type::String;
-    case Tag::Array:
-      return Type::Array;
-    case Tag::Map:
-      return Type::Map;
-    case Tag::Object:
-      return Type::Object;
-    case Tag::Block:
-      return Type::Block;
-    case Tag::Pointer:
-      return Type::Pointer;
-    case Tag::Symbol:
-      return Type::Symbol;
-    default:
-      return Type::Nil;
-  }
 }
 
 char Value::typeLetter() const noexcept {
@@ -268,18 +193,6 @@ std::int64_t Value::asInt64() const noexcept {
   }
 }
 
-double Value::asDouble() const noexcept {
-  switch (tag()) {
-    case Tag::Int32:
-    case Tag::Int64:
-      return static_cast<double>(big.nInt);
-    case Tag::Double:
-      return big.nDouble;
-    default:
-      return 0.0;
-  }
-}
-
 int Value::width() const noexcept {
   return isNumber() ? big.nWidth : 0;
 }
@@ -294,23 +207,24 @@ std::int32_t Value::millisOfDay() const noexcept {
   return tag() == Tag::Timestamp ? big.nAux : 0;
 }
 
-std::string_view Value::str() const noexcept {
+std::uint64_t Value::stringHash() const noexcept {
+  std::uint64_t words[2];
   if (isShortString()) {
-    const std::size_t n =
-        static_cast<std::uint8_t>(small.tag) - static_cast<std::uint8_t>(Tag::ShortString);
-    return {small.aChars, n};
+    std::memcpy(words, this, sizeof words);
+    return mixWord(mixWord(0, words[0]), words[1]);
   }
-  if (tag() == Tag::HeapString || tag() == Tag::Symbol)
-    return {big.pString->data(), big.pString->nSize};
-  return {};
+  const std::string_view bytes = str();
+  std::uint64_t h = bytes.size();
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::memcpy(words, bytes.data() + i, 8);
+    h = mixWord(h, words[0]);
+  }
+  words[0] = 0;
+  std::memcpy(words, bytes.data() + i, bytes.size() - i);
+  return mixWord(h, words[0]);
 }
 
-ValueArray& Value::arrayRef() const {
-  return *static_cast<ValueArray*>(const_cast<RefCounted*>(big.pShared));
-}
-std::vector<Value>& Value::items() const {
-  return arrayRef().aItems;
-}
 ValueMap& Value::mapRef() const {
   return *static_cast<ValueMap*>(const_cast<RefCounted*>(big.pShared));
 }
@@ -380,6 +294,13 @@ bool operator==(const Value& a, const Value& b) {
     default:
       return false;
   }
+}
+
+void* ValueArray::operator new(std::size_t nBytes) {
+  return allocateBlock(nBytes);
+}
+void ValueArray::operator delete(void* pBlock, std::size_t nBytes) noexcept {
+  freeBlock(pBlock, nBytes);
 }
 
 Value makeBlock(CodeBlock::Function function, std::string definedIn) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
@@ -41,31 +43,83 @@ class Value {
   enum class NumberKind : std::uint8_t { Int32, Int64, Double };
 
   Value() noexcept { clearToNil(); }
-  Value(const Value& other) noexcept;
-  Value(Value&& other) noexcept;
+  Value(const Value& other) noexcept {
+    std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
+    if (holdsShared()) retainPayload();
+  }
+  Value(Value&& other) noexcept {
+    std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
+    other.clearToNil();
+  }
   Value& operator=(const Value& other) noexcept;
-  Value& operator=(Value&& other) noexcept;
-  ~Value() { releasePayload(); }
+  Value& operator=(Value&& other) noexcept {
+    if (this != &other) {
+      Value old;  // released last: it may own other
+      std::memcpy(static_cast<void*>(&old), this, sizeof(Value));
+      std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
+      other.clearToNil();
+    }
+    return *this;
+  }
+  ~Value() {
+    if (holdsShared()) releasePayload();
+  }
 
-  static Value logical(bool lValue);
+  static Value logical(bool lValue) {
+    Value v;
+    v.big.tag = Tag::Logical;
+    v.big.nInt = lValue ? 1 : 0;
+    return v;
+  }
   // A whole number: 32-bit kind when it fits, 64-bit otherwise.
-  static Value integer(std::int64_t nValue);
+  static Value integer(std::int64_t nValue) {
+    Value v;
+    const bool fits32 = nValue >= INT32_MIN && nValue <= INT32_MAX;
+    const bool fits10 = nValue >= -999'999'999 && nValue <= 999'999'999;
+    v.big.tag = fits32 ? Tag::Int32 : Tag::Int64;
+    v.big.nWidth = (fits32 && fits10) ? 10 : 20;
+    v.big.nInt = nValue;
+    return v;
+  }
   // A floating number carrying nDecimals decimals (arithmetic results carry 2).
-  static Value floating(double nValue, int nDecimals = 2);
+  static Value floating(double nValue, int nDecimals = 2) {
+    Value v;
+    const bool fits10 = !(nValue > 9'999'999'999.0) && !(nValue < -999'999'999.0);
+    v.big.tag = Tag::Double;
+    v.big.nWidth = fits10 ? 10 : 20;
+    v.big.nDecimals = static_cast<std::uint16_t>(nDecimals < 0            ? 0
+                                                 : nDecimals > UINT16_MAX ? UINT16_MAX
+                                                                          : nDecimals);
+    v.big.nDouble = nValue;
+    return v;
+  }
   // Days since the start of the Julian period; 0 is the empty date.
   static Value date(std::int32_t nJulian);
   static Value timestamp(std::int32_t nJulian, std::int32_t nMillisOfDay);
-  static Value string(std::string_view cBytes);
+  static Value string(std::string_view cBytes) {
+    if (cBytes.size() > kShortMax) return heapString(Tag::HeapString, cBytes);
+    Value v;
+    v.small.tag = static_cast<Tag>(static_cast<std::uint8_t>(Tag::ShortString) + cBytes.size());
+    if (!cBytes.empty()) std::memcpy(v.small.aChars, cBytes.data(), cBytes.size());
+    return v;
+  }
   static Value array(std::vector<Value> aItems = {});
   static Value array(Ref<ValueArray> aArray);
   static Value map();
   static Value map(Ref<ValueMap> hMap);
+  // Takes over a map just made with new (reference count still zero); saves
+  // the reader the count traffic of a Ref.
+  static Value adoptMap(ValueMap* hFresh);
   static Value object(Ref<Object> oObject);
   static Value block(Ref<CodeBlock> bBlock);
   static Value pointer(const void* pAddress);
   static Value symbol(std::string_view cName);
 
-  Type type() const noexcept;
+  Type type() const noexcept {
+    if (isShortString()) return Type::String;
+    const auto nTag = static_cast<std::uint8_t>(tag());
+    return nTag < sizeof kTypeOfTag ? kTypeOfTag[nTag] : Type::Nil;
+  }
   // The one-letter type of the program: U L N D T C A H O B P S.
   char typeLetter() const noexcept;
   bool isNil() const noexcept { return tag() == Tag::Nil; }
@@ -89,7 +143,22 @@ class Value {
   std::int32_t julian() const noexcept;
   std::int32_t millisOfDay() const noexcept;
   // The bytes of a string, or the name of a symbol; empty for other types.
-  std::string_view str() const noexcept;
+  std::string_view str() const noexcept {
+    if (isShortString())
+      return {small.aChars, static_cast<std::size_t>(static_cast<std::uint8_t>(small.tag) -
+                                                     static_cast<std::uint8_t>(Tag::ShortString))};
+    if (tag() == Tag::HeapString || tag() == Tag::Symbol)
+      return {big.pString->data(), big.pString->nSize};
+    return {};
+  }
+  // Same bytes as another string; two short strings compare as two words.
+  bool sameString(const Value& other) const noexcept {
+    if (isShortString() && other.isShortString())
+      return std::memcmp(this, &other, sizeof(Value)) == 0;
+    return str() == other.str();
+  }
+  // A hash of a string's bytes, equal for equal strings.
+  std::uint64_t stringHash() const noexcept;
   std::vector<Value>& items() const;  // precondition: isArray()
   ValueArray& arrayRef() const;       // precondition: isArray()
   ValueMap& mapRef() const;           // precondition: isMap()
@@ -111,20 +180,29 @@ class Value {
     Double,
     Date,
     Timestamp,
+    Pointer,
+    // From here to Block the payload is a counted reference.
     HeapString,
+    Symbol,
     Array,
     Map,
     Object,
     Block,
-    Pointer,
-    Symbol,
     // Strings of up to kShortMax bytes live inside the value; the tag holds
     // the length.
     ShortString = 0x20,
   };
   static constexpr std::size_t kShortMax = 15;
 
-  struct StringRep;
+  // Immutable heap bytes shared by the strings and symbols that copy them.
+  struct StringRep {
+    std::atomic<std::uint32_t> nRefs;
+    std::size_t nSize;
+    char* data() noexcept { return reinterpret_cast<char*>(this + 1); }
+  };
+  static StringRep* makeStringRep(std::string_view cBytes);
+  static void retainStringRep(StringRep* rep) noexcept;
+  static void releaseStringRep(StringRep* rep) noexcept;
   struct Big {
     Tag tag;
     std::uint8_t nWidth;
@@ -147,11 +225,21 @@ class Value {
     Small small;
   };
 
+  static constexpr Type kTypeOfTag[] = {
+      Type::Nil,   Type::Logical,   Type::Number,  Type::Number, Type::Number,
+      Type::Date,  Type::Timestamp, Type::Pointer, Type::String, Type::Symbol,
+      Type::Array, Type::Map,       Type::Object,  Type::Block,
+  };
+
   Tag tag() const noexcept { return big.tag; }
+  bool holdsShared() const noexcept {
+    return static_cast<std::uint8_t>(big.tag) - static_cast<std::uint8_t>(Tag::HeapString) <=
+           static_cast<std::uint8_t>(Tag::Block) - static_cast<std::uint8_t>(Tag::HeapString);
+  }
   bool isShortString() const noexcept {
     return static_cast<std::uint8_t>(big.tag) >= static_cast<std::uint8_t>(Tag::ShortString);
   }
-  void clearToNil() noexcept;
+  void clearToNil() noexcept { std::memset(static_cast<void*>(this), 0, sizeof(Value)); }
   void retainPayload() const noexcept;
   void releasePayload() noexcept;
   static Value sharedOf(Tag tag, const RefCounted* pShared);
@@ -163,6 +251,9 @@ static_assert(sizeof(Value) == 16, "Value must stay sixteen bytes");
 // The shared array behind an "A" value.
 class ValueArray : public RefCounted {
  public:
+  static void* operator new(std::size_t nBytes);
+  static void operator delete(void* pBlock, std::size_t nBytes) noexcept;
+
   ValueArray() = default;
   explicit ValueArray(std::vector<Value> items) : aItems(std::move(items)) {}
   std::vector<Value> aItems;
@@ -195,5 +286,24 @@ class CodeBlock : public RefCounted {
 };
 
 Value makeBlock(CodeBlock::Function function, std::string definedIn = {});
+
+// Hot accessors, inline for tree walks.
+inline double Value::asDouble() const noexcept {
+  switch (tag()) {
+    case Tag::Int32:
+    case Tag::Int64:
+      return static_cast<double>(big.nInt);
+    case Tag::Double:
+      return big.nDouble;
+    default:
+      return 0.0;
+  }
+}
+inline ValueArray& Value::arrayRef() const {
+  return *static_cast<ValueArray*>(const_cast<RefCounted*>(big.pShared));
+}
+inline std::vector<Value>& Value::items() const {
+  return arrayRef().aItems;
+}
 
 }  // namespace ws

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/small_blocks.h"
+
 namespace ws {
 
 namespace {
@@ -10,12 +12,16 @@ namespace {
 // Values hold no pointers into themselves, so moving them to new storage is
 // a byte copy; the old bytes are then dropped without destruction.
 Value* allocateValues(std::size_t nCount) {
-  return static_cast<Value*>(::operator new(nCount * sizeof(Value)));
+  return static_cast<Value*>(allocateBlock(nCount * sizeof(Value)));
+}
+
+void freeValues(Value* pValues, std::size_t nCount) noexcept {
+  freeBlock(pValues, nCount * sizeof(Value));
 }
 
 void relocateValues(Value* pTo, Value* pFrom, std::size_t nCount) noexcept {
   if (nCount)
-    std::memcpy(static_cast<void*>(pTo), static_cast<void*>(pFrom), nCount * sizeof(Value));
+    std::memmove(static_cast<void*>(pTo), static_cast<void*>(pFrom), nCount * sizeof(Value));
 }
 
 }  // namespace
@@ -27,20 +33,28 @@ ValueMap::~ValueMap() {
 void ValueMap::destroyValues() noexcept {
   for (std::uint32_t i = 0; i < nSize; ++i)
     pValues[i].~Value();
-  ::operator delete(pValues);
+  freeValues(pValues, nCapacity);
   pValues = nullptr;
   nSize = nCapacity = 0;
 }
 
-Ref<ValueMap> ValueMap::withKeys(Ref<KeyList> hKeys, std::span<Value> aValues) {
-  Ref<ValueMap> map = makeRef<ValueMap>();
-  if (aValues.empty()) return map;
-  map->pValues = allocateValues(aValues.size());
+void* ValueMap::operator new(std::size_t nBytes) {
+  return allocateBlock(nBytes);
+}
+void ValueMap::operator delete(void* pBlock, std::size_t nBytes) noexcept {
+  freeBlock(pBlock, nBytes);
+}
+
+Value ValueMap::withKeys(Ref<KeyList> hKeys, std::span<Value> aValues) {
+  Value hMap = Value::adoptMap(new ValueMap());
+  if (aValues.empty()) return hMap;
+  ValueMap& map = hMap.mapRef();
+  map.pValues = allocateValues(aValues.size());
   for (std::size_t i = 0; i < aValues.size(); ++i)
-    new (&map->pValues[i]) Value(std::move(aValues[i]));
-  map->nSize = map->nCapacity = static_cast<std::uint32_t>(aValues.size());
-  map->pKeys = std::move(hKeys);
-  return map;
+    new (&map.pValues[i]) Value(std::move(aValues[i]));
+  map.nSize = map.nCapacity = static_cast<std::uint32_t>(aValues.size());
+  map.pKeys = std::move(hKeys);
+  return hMap;
 }
 
 std::optional<std::size_t> ValueMap::indexOf(std::string_view cKey) const {
@@ -62,7 +76,7 @@ void ValueMap::reserve(std::size_t nCount) {
   if (nCount <= nCapacity) return;
   Value* pGrown = allocateValues(nCount);
   relocateValues(pGrown, pValues, nSize);
-  ::operator delete(pValues);
+  freeValues(pValues, nCapacity);
   pValues = pGrown;
   nCapacity = static_cast<std::uint32_t>(nCount);
 }
@@ -123,4 +137,4 @@ void ValueMap::setCaseInsensitive(bool lIgnore) {
 }
 
 }  // namespace ws
-static_assert(sizeof(ws::ValueMap) == 40, "a map header fits a 48-byte heap chunk");
+static_assert(sizeof(ws::ValueMap) <= 48, "a map header fits a 48-byte block");

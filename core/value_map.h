@@ -37,6 +37,12 @@ class ValueMap : public RefCounted {
     Iterator(const ValueMap* pMap, std::size_t nIndex) : pOwner(pMap), nPos(nIndex) {}
     // A const prvalue, so that `for (auto& entry : map)` binds as well.
     const Entry operator*() const { return {pOwner->keyValueAt(nPos), pOwner->valueAt(nPos)}; }
+    // it->key and it->value through a proxy that holds the entry.
+    struct Arrow {
+      Entry entry;
+      const Entry* operator->() const { return &entry; }
+    };
+    Arrow operator->() const { return {**this}; }
     Iterator& operator++() {
       ++nPos;
       return *this;
@@ -55,10 +61,12 @@ class ValueMap : public RefCounted {
 
   ValueMap() = default;
   ~ValueMap() override;
+  static void* operator new(std::size_t nBytes);
+  static void operator delete(void* pBlock, std::size_t nBytes) noexcept;
 
-  // A map over shared keys and the values for them, moved out of aValues
-  // (aValues.size() == hKeys->size()).
-  static Ref<ValueMap> withKeys(Ref<KeyList> hKeys, std::span<Value> aValues);
+  // An "H" value over shared keys and the values for them, moved out of
+  // aValues (aValues.size() == hKeys->size()).
+  static Value withKeys(Ref<KeyList> hKeys, std::span<Value> aValues);
 
   std::size_t size() const noexcept { return nSize; }
   bool empty() const noexcept { return nSize == 0; }

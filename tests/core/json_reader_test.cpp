@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "core/json_writer.h"
@@ -148,6 +151,28 @@ TEST(JsonReader, numbersKeepKindAndTheDecimalsTheyWereWrittenWith) {
   EXPECT_EQ(readJson("-9223372036854775808").asInt64(), std::numeric_limits<std::int64_t>::min());
 }
 
+TEST(JsonReader, floatingNumbersAreTheNearestDouble) {
+  std::mt19937_64 random(20260307);
+  auto digits = [&](int nCount) {
+    std::string text;
+    for (int i = 0; i < nCount; ++i)
+      text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  for (int i = 0; i < 20'000; ++i) {
+    std::string text = (random() % 2 ? "-" : "") + digits(1 + static_cast<int>(random() % 12));
+    if (random() % 4) text += "." + digits(static_cast<int>(random() % 20));
+    if (random() % 2) {
+      text += random() % 2 ? "e-" : "E";
+      text += std::to_string(random() % 330);
+    }
+    if (text.find_first_of(".eE") == std::string::npos) text += ".5";
+    const Value v = readJson(text);
+    ASSERT_TRUE(v.isNumber()) << text;
+    EXPECT_EQ(v.asDouble(), std::strtod(text.c_str(), nullptr)) << text;
+  }
+}
+
 TEST(JsonReader, decimalsRoundTripHalfAwayFromZero) {
   EXPECT_EQ(decoded("[1.005,2.675,-0.125,0.1,1234567.89,1.0e-2]"),
             "[1.005,2.675,-0.125,0.1,1234567.89,0.010]");
@@ -159,6 +184,10 @@ TEST(JsonReader, objectsOfOneShapeShareTheirKeys) {
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].mapRef().keyList(), items[1].mapRef().keyList());
   EXPECT_NE(items[0].mapRef().keyList(), items[2].mapRef().keyList());
+
+  const auto second = std::next(items[0].mapRef().begin());
+  EXPECT_EQ(second->key.str(), "name");
+  EXPECT_EQ(second->value.str(), "a");
 
   items[1].mapRef().assign("extra", Value::logical(true));
   items[0].mapRef().erase("id");

@@ -1,0 +1,64 @@
+#include "app/service_request.h"
+
+#include <cstdio>
+
+#include "core/base64.h"
+#include "core/json_writer.h"
+#include "core/value_map.h"
+
+namespace ws {
+
+namespace {
+
+constexpr const char* kCacheControl = "no-cache";
+constexpr const char* kContentType = "application/json";
+
+std::string basicCredentials(const ServiceRequest& request) {
+  return "Basic " + request.CBAS64;
+}
+
+}  // namespace
+
+std::string serviceEndpoint() {
+  return WSCHECK_ENDPOINT;
+}
+
+std::string yearText(int nYear) {
+  if (nYear > 9999 || nYear < -999) return "****";
+  char text[8];
+  std::snprintf(text, sizeof text, "%4d", nYear);
+  return text;
+}
+
+ServiceRequest beginServiceRequest(const CalendarDate& today) {
+  ServiceRequest request;
+  request.CENDPOINT = serviceEndpoint();
+  request.CYEAR = yearText(today.nYear);
+  return request;
+}
+
+void completeServiceRequest(ServiceRequest& request, const ServiceAccount& account) {
+  request.USER = account.cUser;
+  request.PASS = account.cPassword;
+  request.CBAS64 = base64Encode(request.USER + ":" + request.PASS);
+  request.HFIELDS = Value::map();
+  ValueMap& fields = request.HFIELDS.mapRef();
+  fields.assign("ano", Value::string(request.CYEAR));
+  fields.assign("usua", Value::string(request.USER));
+  fields.assign("pass", Value::string(request.PASS));
+  request.ENVIAR = writeJson(request.HFIELDS);
+}
+
+std::vector<HeaderField> automationHeaders(const ServiceRequest& request) {
+  return {{"cache-control", kCacheControl},
+          {"content-type", kContentType},
+          {"authorization", basicCredentials(request)}};
+}
+
+std::vector<std::string> curlHeaderLines(const ServiceRequest& request) {
+  return {"Authorization: " + basicCredentials(request),
+          std::string("Content-Type: ") + kContentType,
+          std::string("cache-control: ") + kCacheControl};
+}
+
+}  // namespace ws

@@ -1,0 +1,106 @@
+// Decoding speed and memory of the reply reader against three JSON libraries:
+// each iteration parses the whole input and walks the whole tree. Counters:
+// bytes_per_second (input bytes decoded and walked) and held_per_byte (heap
+// bytes the decoded tree holds per byte of input).
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <functional>
+#include <memory>
+
+#include "bench/bench_inputs.h"
+#include "bench/heap_usage.h"
+#include "bench/tree_walks.h"
+#include "core/json_reader.h"
+
+namespace ws::bench {
+
+namespace {
+
+// A decoder turns the input into a tree and returns a handle that keeps the
+// tree alive, after walking it.
+using Decoder = std::function<std::shared_ptr<void>(const std::string&, WalkTotals&)>;
+
+std::shared_ptr<void> decodeWithReader(const std::string& bytes, WalkTotals& totals) {
+  auto tree = std::make_shared<Value>(readJson(bytes));
+  totals = walkTree(*tree);
+  return tree;
+}
+
+std::shared_ptr<void> decodeWithRapidJson(const std::string& bytes, WalkTotals& totals) {
+  auto document = std::make_shared<rapidjson::Document>();
+  document->Parse(bytes.data(), bytes.size());
+  totals = walkTree(static_cast<const rapidjson::Value&>(*document));
+  return document;
+}
+
+std::shared_ptr<void> decodeWithNlohmann(const std::string& bytes, WalkTotals& totals) {
+  auto document = std::make_shared<nlohmann::ordered_json>(
+      nlohmann::ordered_json::parse(bytes, nullptr, /*allow_exceptions=*/false));
+  totals = walkTree(*document);
+  return document;
+}
+
+std::shared_ptr<void> decodeWithQt(const std::string& bytes, WalkTotals& totals) {
+  const QByteArray raw =
+      QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  auto document = std::make_shared<QJsonDocument>(QJsonDocument::fromJson(raw));
+  totals = walkTree(document->isArray() ? QJsonValue(document->array())
+                                        : QJsonValue(document->object()));
+  return document;
+}
+
+void runDecoder(benchmark::State& state, const std::string& cInput, const Decoder& decode) {
+  const BenchInput& input = benchInput(cInput);
+  if (!input.cError.empty()) {
+    state.SkipWithError(input.cError.c_str());
+    return;
+  }
+  WalkTotals totals;
+  const std::size_t before = heapBytesInUse();
+  std::shared_ptr<void> held = decode(input.cBytes, totals);
+  const std::size_t after = heapBytesInUse();
+  held.reset();
+  if (totals.nNodes < 2) {
+    state.SkipWithError("the input did not decode");
+    return;
+  }
+  for (auto _ : state) {
+    auto tree = decode(input.cBytes, totals);
+    benchmark::DoNotOptimize(totals);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.cBytes.size()));
+  state.counters["held_per_byte"] = static_cast<double>(after > before ? after - before : 0) /
+                                    static_cast<double>(input.cBytes.size());
+  state.counters["nodes"] = static_cast<double>(totals.nNodes);
+}
+
+}  // namespace
+
+}  // namespace ws::bench
+
+int main(int argc, char** argv) {
+  using namespace ws::bench;
+  keepHeapMapped();
+  const std::pair<const char*, Decoder> decoders[] = {
+      {"wscheck", decodeWithReader},
+      {"rapidjson", decodeWithRapidJson},
+      {"nlohmann_ordered", decodeWithNlohmann},
+      {"qjsondocument", decodeWithQt},
+  };
+  for (const std::string& input : benchInputNames())
+    for (const auto& [name, decoder] : decoders)
+      benchmark::RegisterBenchmark(
+          (input + "/" + name).c_str(),
+          [input, decode = decoder](benchmark::State& state) { runDecoder(state, input, decode); })
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(input.starts_with("invoices") ? 2.0 : 0.5);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct ToolRun {
+  int nExit = -1;
+  std::string cOut;
+  std::string cErr;
+};
+
+ToolRun wsdecode(const QStringList& args, const std::string& cInput = {}) {
+  QProcess process;
+  process.start(WSDECODE_PATH, args);
+  process.write(cInput.data(), static_cast<qint64>(cInput.size()));
+  process.closeWriteChannel();
+  process.waitForFinished(30'000);
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          process.readAllStandardOutput().toStdString(),
+          process.readAllStandardError().toStdString()};
+}
+
+class Wsdecode : public ::testing::Test {
+ protected:
+  QString save(const std::string& cBytes) {
+    const QString path = folder.filePath(QString::number(++nFiles) + ".json");
+    std::ofstream(path.toStdString(), std::ios::binary) << cBytes;
+    return path;
+  }
+  QTemporaryDir folder;
+  int nFiles = 0;
+};
+
+TEST_F(Wsdecode, printsTheLiteralFormOfTheReplyValue) {
+  const struct {
+    std::string bytes;
+    std::string out;
+  } cases[] = {
+      {"{\"a\":1,\"b\":", "{ \"a\" => 1 }\n"},
+      {"null", "{=>}\n"},
+      {"", "{=>}\n"},
+      {"<html>502</html>", "{=>}\n"},
+      {"[]", "{}\n"},
+      {"[1,\"x\",true,null,2.50]", "{1,\"x\",.T.,,2.50}\n"},
+      {"{\"B\":1,\"a\":{\"c\":[]},\"B\":3}", "{ \"B\" => 3, \"a\" => { \"c\" => {} } }\n"},
+      {"7", "7\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = wsdecode({save(c.bytes)});
+    EXPECT_EQ(run.nExit, 0) << c.bytes;
+    EXPECT_EQ(run.cOut, c.out) << c.bytes;
+    EXPECT_EQ(run.cErr, "");
+  }
+}
+
+TEST_F(Wsdecode, readsStandardInputForADash) {
+  const ToolRun run = wsdecode({"-"}, "{\"a\":1,\"b\":");
+  EXPECT_EQ(run.nExit, 0);
+  EXPECT_EQ(run.cOut, "{ \"a\" => 1 }\n");
+}
+
+TEST_F(Wsdecode, treeShowsOneKeyOrElementALine) {
+  const ToolRun run = wsdecode({"--tree", save(R"({"a":1,"b":[true,null,{"c":"x"}],"d":{}})")});
+  EXPECT_EQ(run.nExit, 0);
+  EXPECT_EQ(run.cOut,
+            "H (3)\n"
+            "  \"a\" => 1\n"
+            "  \"b\" => A (3)\n"
+            "    [1] .T.\n"
+            "    [2] NIL\n"
+            "    [3] H (1)\n"
+            "      \"c\" => \"x\"\n"
+            "  \"d\" => H (0)\n");
+  EXPECT_EQ(wsdecode({"--tree", save("null")}).cOut, "H (0)\n");
+  EXPECT_EQ(wsdecode({"--tree", save("\"s\"")}).cOut, "\"s\"\n");
+}
+
+TEST_F(Wsdecode, unreadableFileGivesOneLineAndExitTwo) {
+  const QString missing = folder.filePath("absent.json");
+  const struct {
+    QStringList args;
+    std::string err;
+  } cases[] = {
+      {{missing}, "wsdecode: " + missing.toStdString() + ": No such file or directory\n"},
+      {{folder.path()}, "wsdecode: " + folder.path().toStdString() + ": Is a directory\n"},
+      {{}, "usage: wsdecode [--tree] FILE   (FILE - reads standard input)\n"},
+      {{"a", "b"}, "usage: wsdecode [--tree] FILE   (FILE - reads standard input)\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = wsdecode(c.args);
+    EXPECT_EQ(run.nExit, 2);
+    EXPECT_EQ(run.cOut, "");
+    EXPECT_EQ(run.cErr, c.err);
+  }
+}
+
+}  // namespace

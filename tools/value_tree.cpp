@@ -1,0 +1,54 @@
+#include "tools/value_tree.h"
+
+#include <string>
+#include <vector>
+
+#include "core/value_map.h"
+#include "ui/value_text.h"
+
+namespace ws {
+
+namespace {
+
+std::string label(const Value& uValue) {
+  if (uValue.isArray()) return "A (" + std::to_string(uValue.items().size()) + ")";
+  if (uValue.isMap()) return "H (" + std::to_string(uValue.mapRef().size()) + ")";
+  if (uValue.isNil()) return "NIL";
+  return VALUETOEXP(uValue);
+}
+
+// A container being printed and the position of its next child.
+struct Open {
+  const Value* pContainer;
+  std::size_t nNext;
+};
+
+}  // namespace
+
+void printValueTree(std::ostream& out, const Value& uValue) {
+  out << label(uValue) << '\n';
+  std::vector<Open> stack;
+  if (uValue.isArray() || uValue.isMap()) stack.push_back({&uValue, 0});
+  while (!stack.empty()) {
+    Open& top = stack.back();
+    const bool lMap = top.pContainer->isMap();
+    const std::size_t nCount =
+        lMap ? top.pContainer->mapRef().size() : top.pContainer->items().size();
+    if (top.nNext == nCount) {
+      stack.pop_back();
+      continue;
+    }
+    const std::size_t nAt = top.nNext++;
+    const Value& child =
+        lMap ? top.pContainer->mapRef().valueAt(nAt) : top.pContainer->items()[nAt];
+    out << std::string(stack.size() * 2, ' ');
+    if (lMap)
+      out << STRINGTOLITERAL(top.pContainer->mapRef().keyAt(nAt)) << " => ";
+    else
+      out << '[' << nAt + 1 << "] ";
+    out << label(child) << '\n';
+    if (child.isArray() || child.isMap()) stack.push_back({&child, 0});
+  }
+}
+
+}  // namespace ws
