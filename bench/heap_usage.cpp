@@ -11,4 +11,10 @@ std::size_t heapBytesInUse() {
   return info.uordblks + info.hblkhd - idleBlockBytes();
 }
 
+void keepHeapMapped() {
+  constexpr int kNever = 1 << 30;
+  mallopt(M_TRIM_THRESHOLD, kNever);
+  mallopt(M_MMAP_THRESHOLD, kNever);
+}
+
 }  // namespace ws::bench

@@ -85,6 +85,7 @@ void runDecoder(benchmark::State& state, const std::string& cInput, const Decode
 
 int main(int argc, char** argv) {
   using namespace ws::bench;
+  keepHeapMapped();
   const std::pair<const char*, Decoder> decoders[] = {
       {"wscheck", decodeWithReader},
       {"rapidjson", decodeWithRapidJson},

@@ -154,8 +154,8 @@ struct Frame {
   std::uint32_t nValueStart;
   std::uint32_t nKeyStart;
   bool lMap;
+  std::int32_t nIndex = -1;     // a large object's key index in aIndexes
   std::int64_t nRepeatOf = -1;  // entry that the pending key repeats
-  EntryIndex index;             // keys of a large object, for repeats
 };
 
 class Reader {
@@ -183,11 +183,13 @@ class Reader {
 
  private:
   Value readDocument();
+  Value& newSlot();
   bool readValueStart(Value& out, bool& lOpened);
   bool openContainer(bool lMap);
   bool readKey();
-  void addToTop(Value value);
-  Value closeTop();
+  void settleRepeat();
+  Value& slotOfTop();
+  void closeTop();
   Value partialResult();
   bool readString(Value& out);
   bool readEscapedString(const char* pRunStart, Value& out);
@@ -207,24 +209,38 @@ class Reader {
   const char* p;
   const char* pEnd;
   std::vector<Frame> aFrames;
+  std::vector<EntryIndex> aIndexes;  // for open objects past the scan limit, innermost last
   std::vector<Value> aValues;
   std::vector<Value> aKeys;
   std::string cEscaped;  // decoded bytes of a string with escapes
   ShapeCache shapes;
+  Value document;             // a top-level scalar, or the outermost container
+  bool lPendingSlot = false;  // aValues.back() awaits the value being read
 };
 
+// Builds a value straight into its slot. Moving it there from a temporary
+// would read its sixteen bytes back right after the narrower stores that
+// built them, and such a read stalls until those stores retire.
+template <class Make>
+void buildIn(Value& slot, Make make) {
+  slot.~Value();
+  new (&slot) Value(make());
+}
+
+// Every element or entry value is read straight into its slot on the value
+// stack; a container's slot waits below its elements until it closes.
 Value Reader::readDocument() {
   skipSpace();
   if (p == pEnd) return {};
-  Value value;
   for (;;) {
     bool lOpened = false;
-    if (!readValueStart(value, lOpened)) return partialResult();
+    if (!readValueStart(newSlot(), lOpened)) return partialResult();
+    lPendingSlot = false;
     if (lOpened) continue;  // the first element or entry of a new container comes next
-    // A complete value: add it to its container, then read the separator.
+    // A complete value: settle it in its container, then read the separator.
     for (;;) {
-      if (aFrames.empty()) return value;
-      addToTop(std::move(value));
+      if (aFrames.empty()) return std::move(document);
+      settleRepeat();
       skipSpace();
       if (p == pEnd) return partialResult();
       const char c = *p++;
@@ -235,9 +251,15 @@ Value Reader::readDocument() {
         break;
       }
       if (c != (top.lMap ? '}' : ']')) return partialResult();
-      value = closeTop();
+      closeTop();
     }
   }
+}
+
+Value& Reader::newSlot() {
+  if (aFrames.empty()) return document;
+  lPendingSlot = true;
+  return aValues.emplace_back();
 }
 
 // Reads a scalar into out, or opens a container (lOpened) and reads up to its
@@ -252,7 +274,7 @@ bool Reader::readValueStart(Value& out, bool& lOpened) {
       skipSpace();
       if (p < pEnd && *p == (lMap ? '}' : ']')) {
         ++p;
-        out = closeTop();
+        closeTop();  // into out, the slot below the new frame
         return true;
       }
       lOpened = true;
@@ -261,14 +283,13 @@ bool Reader::readValueStart(Value& out, bool& lOpened) {
     case '"':
       return readString(out);
     case 't':
-      out = Value::logical(true);
+      buildIn(out, [] { return Value::logical(true); });
       return readLiteral("true");
     case 'f':
-      out = Value::logical(false);
+      buildIn(out, [] { return Value::logical(false); });
       return readLiteral("false");
     case 'n':
-      out = Value();
-      return readLiteral("null");
+      return readLiteral("null");  // the slot is nil already
     default:
       return readNumber(out);
   }
@@ -277,11 +298,8 @@ bool Reader::readValueStart(Value& out, bool& lOpened) {
 bool Reader::openContainer(bool lMap) {
   if (aFrames.size() >= static_cast<std::size_t>(kJsonMaxDepth)) return false;
   ++p;
-  aFrames.push_back({static_cast<std::uint32_t>(aValues.size()),
-                     static_cast<std::uint32_t>(aKeys.size()),
-                     lMap,
-                     -1,
-                     {}});
+  aFrames.push_back(
+      {static_cast<std::uint32_t>(aValues.size()), static_cast<std::uint32_t>(aKeys.size()), lMap});
   return true;
 }
 
@@ -298,58 +316,75 @@ bool Reader::readKey() {
   Frame& top = aFrames.back();
   const Value* pFirst = aKeys.data() + top.nKeyStart;
   const std::size_t nCount = aKeys.size() - top.nKeyStart;
-  top.nRepeatOf = top.index.find(pFirst, nCount, key);
+  EntryIndex* pIndex = top.nIndex >= 0 ? &aIndexes[static_cast<std::size_t>(top.nIndex)] : nullptr;
+  top.nRepeatOf =
+      pIndex ? pIndex->find(pFirst, nCount, key) : EntryIndex::scan(pFirst, nCount, key);
   if (top.nRepeatOf < 0) {
     aKeys.push_back(std::move(key));
-    top.index.added(aKeys.data() + top.nKeyStart, nCount + 1);
+    if (!pIndex && nCount + 1 > EntryIndex::kScanLimit) {
+      top.nIndex = static_cast<std::int32_t>(aIndexes.size());
+      pIndex = &aIndexes.emplace_back();
+    }
+    if (pIndex) pIndex->added(aKeys.data() + top.nKeyStart, nCount + 1);
   }
   return true;
 }
 
-void Reader::addToTop(Value value) {
+// A value that completed an entry whose key repeats an earlier one moves
+// into that entry's place.
+void Reader::settleRepeat() {
   Frame& top = aFrames.back();
-  if (top.lMap && top.nRepeatOf >= 0) {
-    aValues[top.nValueStart + static_cast<std::size_t>(top.nRepeatOf)] = std::move(value);
-    top.nRepeatOf = -1;
-    return;
-  }
-  aValues.push_back(std::move(value));
+  if (!top.lMap || top.nRepeatOf < 0) return;
+  aValues[top.nValueStart + static_cast<std::size_t>(top.nRepeatOf)] = std::move(aValues.back());
+  aValues.pop_back();
+  top.nRepeatOf = -1;
 }
 
-Value Reader::closeTop() {
+Value& Reader::slotOfTop() {
+  return aFrames.size() == 1 ? document : aValues[aFrames.back().nValueStart - 1];
+}
+
+// Builds the innermost container from its elements into its slot.
+void Reader::closeTop() {
   const Frame& top = aFrames.back();
+  Value& slot = slotOfTop();
   const auto valuesBegin = aValues.begin() + top.nValueStart;
-  Value container;
+  const std::size_t nCount = static_cast<std::size_t>(aValues.end() - valuesBegin);
   if (top.lMap) {
-    const std::size_t nCount = aValues.size() - top.nValueStart;
     Ref<KeyList> keys = shapes.keysFor(aKeys.data() + top.nKeyStart, nCount);
-    container = ValueMap::withKeys(std::move(keys), {&*valuesBegin, nCount});
+    buildIn(slot, [&] { return ValueMap::withKeys(std::move(keys), {&*valuesBegin, nCount}); });
     aKeys.resize(top.nKeyStart);
   } else {
     std::vector<Value> items;
-    items.reserve(static_cast<std::size_t>(aValues.end() - valuesBegin));
+    items.reserve(nCount);
     items.insert(items.end(), std::make_move_iterator(valuesBegin),
                  std::make_move_iterator(aValues.end()));
-    container = Value::array(std::move(items));
+    buildIn(slot, [&] { return Value::array(std::move(items)); });
   }
   aValues.resize(top.nValueStart);
+  if (top.nIndex >= 0) aIndexes.pop_back();
   aFrames.pop_back();
-  return container;
 }
 
 // After a failure: the outermost container with what it completed, without
-// the unfinished inner containers and without a key whose value failed.
+// the unfinished inner containers (and their slots), without a value that
+// failed and without a key whose value failed.
 Value Reader::partialResult() {
   if (aFrames.empty()) return {};
   if (aFrames.size() > 1) {
-    aValues.resize(aFrames[1].nValueStart);
+    aValues.resize(aFrames[1].nValueStart - 1);
     aKeys.resize(aFrames[1].nKeyStart);
+    aIndexes.resize(static_cast<std::size_t>(aFrames[0].nIndex + 1));
     aFrames.resize(1);
+  } else if (lPendingSlot) {
+    aValues.pop_back();
   }
+  lPendingSlot = false;
   Frame& outer = aFrames.front();
   outer.nRepeatOf = -1;
   if (outer.lMap) aKeys.resize(outer.nKeyStart + (aValues.size() - outer.nValueStart));
-  return closeTop();
+  closeTop();
+  return std::move(document);
 }
 
 bool Reader::readString(Value& out) {
@@ -363,7 +398,7 @@ bool Reader::readString(Value& out) {
     ++p;
   if (p == pEnd) return false;
   if (*p == '"') {
-    out = Value::string({pStart, static_cast<std::size_t>(p - pStart)});
+    buildIn(out, [&] { return Value::string({pStart, static_cast<std::size_t>(p - pStart)}); });
     ++p;
     return true;
   }
@@ -375,7 +410,7 @@ bool Reader::readEscapedString(const char* pRunStart, Value& out) {
   while (p < pEnd) {
     const char c = *p++;
     if (c == '"') {
-      out = Value::string(cEscaped);
+      buildIn(out, [&] { return Value::string(cEscaped); });
       return true;
     }
     if (static_cast<unsigned char>(c) < 0x20) return false;
@@ -454,12 +489,12 @@ bool Reader::readNumber(Value& out) {
   if (!lFloating) {
     constexpr std::uint64_t kMaxMagnitude = std::uint64_t{1} << 63;  // |INT64_MIN|
     if (nIntDigits < 19 || (nIntDigits == 19 && digits.nMantissa < kMaxMagnitude)) {
-      out = Value::integer(lNegative ? -static_cast<std::int64_t>(digits.nMantissa)
-                                     : static_cast<std::int64_t>(digits.nMantissa));
+      const auto nWhole = static_cast<std::int64_t>(digits.nMantissa);
+      buildIn(out, [&] { return Value::integer(lNegative ? -nWhole : nWhole); });
       return true;
     }
     if (nIntDigits == 19 && lNegative && digits.nMantissa == kMaxMagnitude) {
-      out = Value::integer(std::numeric_limits<std::int64_t>::min());
+      buildIn(out, [] { return Value::integer(std::numeric_limits<std::int64_t>::min()); });
       return true;
     }
   }
@@ -479,7 +514,7 @@ bool Reader::readNumber(Value& out) {
       if (lNegative) nValue = -nValue;
     }
   }
-  out = Value::floating(nValue, static_cast<int>(nDecimals));
+  buildIn(out, [&] { return Value::floating(nValue, static_cast<int>(nDecimals)); });
   return true;
 }
 

@@ -6,7 +6,6 @@ namespace ws {
 
 namespace {
 
-constexpr std::size_t kScanLimit = 16;
 constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
 // Objects with more keys than this are rarely repeated records; they get a
 // list of their own rather than a hash of every key.
@@ -15,12 +14,14 @@ constexpr std::size_t kShapeSlots = 4096;
 
 }  // namespace
 
+std::int64_t EntryIndex::scan(const Value* pKeys, std::size_t nCount, const Value& key) noexcept {
+  for (std::size_t i = 0; i < nCount; ++i)
+    if (pKeys[i].sameString(key)) return static_cast<std::int64_t>(i);
+  return -1;
+}
+
 std::int64_t EntryIndex::find(const Value* pKeys, std::size_t nCount, const Value& key) const {
-  if (aSlots.empty()) {
-    for (std::size_t i = 0; i < nCount; ++i)
-      if (pKeys[i].sameString(key)) return static_cast<std::int64_t>(i);
-    return -1;
-  }
+  if (aSlots.empty()) return scan(pKeys, nCount, key);
   const std::size_t mask = aSlots.size() - 1;
   for (std::size_t slot = key.stringHash() & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t pos = aSlots[slot];

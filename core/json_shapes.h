@@ -15,6 +15,11 @@ namespace ws {
 // reads in linear time.
 class EntryIndex {
  public:
+  // Lists up to this many keys are scanned; longer ones get an index.
+  static constexpr std::size_t kScanLimit = 16;
+
+  // The position of key among the nCount keys at pKeys, by comparing each.
+  static std::int64_t scan(const Value* pKeys, std::size_t nCount, const Value& key) noexcept;
   // The position of key among the nCount keys at pKeys, or -1.
   std::int64_t find(const Value* pKeys, std::size_t nCount, const Value& key) const;
   // Records that the list at pKeys has grown to nCount keys.

@@ -17,8 +17,15 @@ class RefCounted {
   virtual ~RefCounted() = default;
 
   void addRef() const noexcept { nRefs.fetch_add(1, std::memory_order_relaxed); }
+  // The first reference to an object nobody else can see yet: a plain store,
+  // since an atomic increment costs as much as building a small value.
+  void adoptFirstRef() const noexcept { nRefs.store(1, std::memory_order_relaxed); }
   void release() const noexcept {
-    if (nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    // The sole holder needs no atomic decrement: no one else can touch the
+    // count. Releasing a decoded tree is almost all sole holders.
+    if (nRefs.load(std::memory_order_acquire) == 1 ||
+        nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      delete this;
   }
   std::uint32_t refCount() const noexcept { return nRefs.load(std::memory_order_relaxed); }
 

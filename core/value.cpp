@@ -22,7 +22,9 @@ void Value::retainStringRep(StringRep* rep) noexcept {
 }
 
 void Value::releaseStringRep(StringRep* rep) noexcept {
-  if (rep->nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+  // A sole holder needs no atomic decrement: no one else can touch the count.
+  if (rep->nRefs.load(std::memory_order_acquire) == 1 ||
+      rep->nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
     const std::size_t nBytes = sizeof(StringRep) + rep->nSize;
     rep->~StringRep();
     freeBlock(rep, nBytes);
@@ -121,7 +123,7 @@ Value Value::array(std::vector<Value> aItems) {
   Value v;
   v.big.tag = Tag::Array;
   v.big.pShared = new ValueArray(std::move(aItems));
-  v.big.pShared->addRef();
+  v.big.pShared->adoptFirstRef();
   return v;
 }
 Value Value::array(Ref<ValueArray> aArray) {
@@ -137,7 +139,7 @@ Value Value::adoptMap(ValueMap* hFresh) {
   Value v;
   v.big.tag = Tag::Map;
   v.big.pShared = hFresh;
-  hFresh->addRef();
+  hFresh->adoptFirstRef();
   return v;
 }
 Value Value::object(Ref<Object> oObject) {

@@ -37,6 +37,12 @@ class ValueMap : public RefCounted {
     Iterator(const ValueMap* pMap, std::size_t nIndex) : pOwner(pMap), nPos(nIndex) {}
     // A const prvalue, so that `for (auto& entry : map)` binds as well.
     const Entry operator*() const { return {pOwner->keyValueAt(nPos), pOwner->valueAt(nPos)}; }
+    // it->key and it->value through a proxy that holds the entry.
+    struct Arrow {
+      Entry entry;
+      const Entry* operator->() const { return &entry; }
+    };
+    Arrow operator->() const { return {**this}; }
     Iterator& operator++() {
       ++nPos;
       return *this;

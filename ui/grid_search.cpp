@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/message_box.h"
 #include "ui/txbrowse.h"
 #include "ui/value_text.h"
 
@@ -58,13 +59,21 @@ namespace ws {
 bool TXBrowse::Seek(const std::string& cText, bool lFromNext) {
   if (!bSeek || !HasRows()) return false;
   if (!bSeek(*this, cText, lFromNext)) {
-    if (lFromNext && bEndOfSearch) bEndOfSearch(cText, "End of search");
+    if (lFromNext) endOfSearch(cText);
     return false;
   }
   cSeek = cText;
   cLastSeek = cText;
   redraw(Redraw::All);
   return true;
+}
+
+void TXBrowse::endOfSearch(const std::string& cText) {
+  if (bEndOfSearch) {
+    bEndOfSearch(cText, "End of search");
+    return;
+  }
+  MSGINFO({Value::string(cText), Value::string("End of search")});
 }
 
 bool TXBrowse::SeekAgain() {

@@ -217,8 +217,8 @@ class TXBrowse {
   std::function<void()> bOnSkip;
   // Opens a browser on a nested value; the data browser window sets it.
   std::function<void(const ws::Value& uValue, const std::string& cTitle)> bDrillDown;
-  // Tells that a repeated search found nothing more (text, caption); the
-  // window sets it to its information message box.
+  // Tells that a repeated search found nothing more (text, caption); when
+  // left empty the information message box tells it.
   std::function<void(const std::string& cText, const std::string& cCaption)> bEndOfSearch;
 
   // State.
@@ -227,6 +227,7 @@ class TXBrowse {
   bool lClosed = false;
 
  private:
+  void endOfSearch(const std::string& cText);
   template <class Body, class Fallback>
   auto navigate(Body body, Fallback fallback) -> decltype(body());
   void afterVerticalMove(Position nOldPos, int nOldRow);

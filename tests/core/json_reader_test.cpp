@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -183,6 +184,10 @@ TEST(JsonReader, objectsOfOneShapeShareTheirKeys) {
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[0].mapRef().keyList(), items[1].mapRef().keyList());
   EXPECT_NE(items[0].mapRef().keyList(), items[2].mapRef().keyList());
+
+  const auto second = std::next(items[0].mapRef().begin());
+  EXPECT_EQ(second->key.str(), "name");
+  EXPECT_EQ(second->value.str(), "a");
 
   items[1].mapRef().assign("extra", Value::logical(true));
   items[0].mapRef().erase("id");
