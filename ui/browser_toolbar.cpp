@@ -18,34 +18,34 @@ QSize buttonSize() {
   return {BrowserToolBar::kButtonWidth, BrowserToolBar::kButtonHeight};
 }
 
-ToolButtonSpec imageButton(const char* cName, const char* cImage, bool lGroupBreak,
+ToolButtonInfo imageButton(const char* cName, const char* cImage, bool lGroupBreak,
                            std::function<void()> bAction) {
-  ToolButtonSpec spec;
-  spec.cName = QString::fromLatin1(cName);
-  spec.cTooltip = spec.cName;
-  spec.lGroupBreak = lGroupBreak;
-  spec.image = builtinImage(cImage, kImageSide);
-  spec.bAction = std::move(bAction);
-  return spec;
+  ToolButtonInfo button;
+  button.cName = QString::fromLatin1(cName);
+  button.cTooltip = button.cName;
+  button.lGroupBreak = lGroupBreak;
+  button.image = builtinImage(cImage, kImageSide);
+  button.bAction = std::move(bAction);
+  return button;
 }
 
 // A symbol button with a caption for when its symbol cannot be drawn.
-ToolButtonSpec symbolButton(const char* cName, std::uint32_t nSymbol, const char* cFallback,
+ToolButtonInfo symbolButton(const char* cName, std::uint32_t nSymbol, const char* cFallback,
                             bool lGroupBreak, std::function<void()> bAction) {
-  ToolButtonSpec spec;
-  spec.cName = QString::fromLatin1(cName);
-  spec.cTooltip = spec.cName;
-  spec.lGroupBreak = lGroupBreak;
-  spec.image = symbolImage(nSymbol, buttonSize(), QPalette().color(QPalette::ButtonText));
-  if (spec.image.isNull()) spec.cCaption = QString::fromLatin1(cFallback);
-  spec.bAction = std::move(bAction);
-  return spec;
+  ToolButtonInfo button;
+  button.cName = QString::fromLatin1(cName);
+  button.cTooltip = button.cName;
+  button.lGroupBreak = lGroupBreak;
+  button.image = symbolImage(nSymbol, buttonSize(), QPalette().color(QPalette::ButtonText));
+  if (button.image.isNull()) button.cCaption = QString::fromLatin1(cFallback);
+  button.bAction = std::move(bAction);
+  return button;
 }
 
 }  // namespace
 
-std::vector<ToolButtonSpec> browserButtons(const BrowserActions& actions) {
-  std::vector<ToolButtonSpec> specs = {
+std::vector<ToolButtonInfo> browserButtons(const BrowserActions& actions) {
+  std::vector<ToolButtonInfo> buttons = {
       imageButton("Top", "top2", false, actions.bTop),
       imageButton("Move Up", "previous2", false, actions.bUp),
       imageButton("Move Down", "next2", false, actions.bDown),
@@ -57,15 +57,15 @@ std::vector<ToolButtonSpec> browserButtons(const BrowserActions& actions) {
       imageButton("Excel", "Excel", false, actions.bExcel),
   };
   if (actions.bSelect) {
-    ToolButtonSpec select;
+    ToolButtonInfo select;
     select.cName = select.cTooltip = QStringLiteral("Select");
     select.lGroupBreak = true;
     select.image = symbolImage(kSymbolSelect, buttonSize(), kSelectGreen);
     select.lWhiteGround = true;
     select.bAction = actions.bSelect;
-    specs.push_back(std::move(select));
+    buttons.push_back(std::move(select));
   }
-  return specs;
+  return buttons;
 }
 
 BrowserToolBar::BrowserToolBar(const QFont& buttonFont, QWidget* pParent)
@@ -79,37 +79,37 @@ BrowserToolBar::BrowserToolBar(const QFont& buttonFont, QWidget* pParent)
   pLayout->addStretch(1);
 }
 
-QToolButton* BrowserToolBar::addButton(const ToolButtonSpec& spec) {
+QToolButton* BrowserToolBar::addButton(const ToolButtonInfo& button) {
   auto* pButton = new QToolButton(this);
-  pButton->setObjectName(spec.cName);
-  pButton->setToolTip(spec.cTooltip);
+  pButton->setObjectName(button.cName);
+  pButton->setToolTip(button.cTooltip);
   pButton->setFixedSize(kButtonWidth, kButtonHeight);
   pButton->setAutoRaise(true);
   pButton->setFocusPolicy(Qt::NoFocus);
   pButton->setContextMenuPolicy(Qt::PreventContextMenu);
-  if (!spec.image.isNull()) {
-    pButton->setIcon(QIcon(QPixmap::fromImage(spec.image)));
-    pButton->setIconSize(spec.image.size());
+  if (!button.image.isNull()) {
+    pButton->setIcon(QIcon(QPixmap::fromImage(button.image)));
+    pButton->setIconSize(button.image.size());
     pButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
   } else {
     pButton->setFont(oButtonFont);
-    pButton->setText(spec.cCaption);
+    pButton->setText(button.cCaption);
     pButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
   }
-  if (spec.lWhiteGround) {
+  if (button.lWhiteGround) {
     QPalette palette = pButton->palette();
     palette.setColor(QPalette::Button, Qt::white);
     palette.setColor(QPalette::Window, Qt::white);
     pButton->setPalette(palette);
     pButton->setAutoFillBackground(true);
   }
-  if (spec.bAction) {
+  if (button.bAction) {
     QObject::connect(pButton, &QToolButton::clicked, pButton,
-                     [bAction = spec.bAction] { guardEvent(bAction); });
+                     [bAction = button.bAction] { guardEvent(bAction); });
   }
   auto* pLayout = static_cast<QHBoxLayout*>(layout());
   const int nStretchAt = pLayout->count() - 1;  // the stretch stays last
-  if (spec.lGroupBreak && !aButtons.empty()) {
+  if (button.lGroupBreak && !aButtons.empty()) {
     pLayout->insertSpacing(nStretchAt, kGroupGap);
     pLayout->insertWidget(nStretchAt + 1, pButton);
   } else {

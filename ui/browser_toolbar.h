@@ -13,7 +13,7 @@ namespace ws {
 
 // One button of the browser's tool bar: a picture or a caption, a tooltip, a
 // gap before it when it starts a group, and what a click does.
-struct ToolButtonSpec {
+struct ToolButtonInfo {
   QString cName;  // the button's object name
   QString cTooltip;
   bool lGroupBreak = false;
@@ -34,7 +34,7 @@ struct BrowserActions {
 // The browser's buttons, left to right: Top, Move Up, Move Down, Bottom | Add,
 // Edit, Delete | Print, Excel | Select. Add and Delete show the symbol font's
 // glyphs when it is installed, else the captions "+" and "X".
-std::vector<ToolButtonSpec> browserButtons(const BrowserActions& actions);
+std::vector<ToolButtonInfo> browserButtons(const BrowserActions& actions);
 
 // A tool bar docked across the top of a window, as high as its buttons (32 by
 // 40 pixels, flat, no border). A right click on it does nothing.
@@ -46,7 +46,7 @@ class BrowserToolBar : public QWidget {
 
   BrowserToolBar(const QFont& buttonFont, QWidget* pParent);
 
-  QToolButton* addButton(const ToolButtonSpec& spec);
+  QToolButton* addButton(const ToolButtonInfo& button);
   // The buttons in the order added.
   const std::vector<QToolButton*>& buttons() const { return aButtons; }
 

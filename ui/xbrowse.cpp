@@ -140,8 +140,8 @@ void addButtons(BrowserToolBar& toolBar, TXBrowse& oBrw, const WindowOptions& op
   actions.bPrint = onGrid(pBrw, [cTitle](TXBrowse& o) { printAction(o, cTitle); });
   actions.bExcel = onGrid(pBrw, [cTitle](TXBrowse& o) { excelAction(o, cTitle); });
   if (options.bSelect) actions.bSelect = selectAction(pBrw, options.bSelect);
-  for (const ToolButtonSpec& spec : browserButtons(actions))
-    toolBar.addButton(spec);
+  for (const ToolButtonInfo& button : browserButtons(actions))
+    toolBar.addButton(button);
 }
 
 void setHooks(TXBrowse& oBrw, const WindowOptions& options) {

@@ -87,8 +87,8 @@ class ToolBarTest : public ::testing::Test {
     actions.bExcel = record("Excel");
     if (lWithSelect) actions.bSelect = record("Select");
     pBar = new BrowserToolBar(browserButtonFont(1920), &window);
-    for (const auto& spec : browserButtons(actions))
-      pBar->addButton(spec);
+    for (const auto& button : browserButtons(actions))
+      pBar->addButton(button);
     window.resize(500, 60);
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
