@@ -73,4 +73,12 @@ ChildResult runChild(const std::filesystem::path& program, const std::vector<std
   return result;
 }
 
+std::vector<std::string> outputLines(const std::string& cText) {
+  std::vector<std::string> aLines;
+  std::size_t nStart = 0;
+  for (std::size_t nEnd; (nEnd = cText.find('\n', nStart)) != std::string::npos; nStart = nEnd + 1)
+    aLines.push_back(cText.substr(nStart, nEnd - nStart));
+  return aLines;
+}
+
 }  // namespace ws::test

@@ -24,4 +24,7 @@ using EnvChange = std::pair<std::string, std::optional<std::string>>;
 ChildResult runChild(const std::filesystem::path& program, const std::vector<std::string>& aArgs,
                      const std::vector<EnvChange>& aEnv, const std::filesystem::path& cwd);
 
+// The lines a child printed, without their line ends.
+std::vector<std::string> outputLines(const std::string& cText);
+
 }  // namespace ws::test

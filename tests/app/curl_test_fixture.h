@@ -8,6 +8,7 @@
 
 #include "app/curl_handle.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/scoped_cert_file.h"
 
 namespace ws {
 
@@ -35,27 +36,6 @@ inline void configureQuery(CurlHandle& handle, const std::string& cUrl) {
   handle.setRequestMethod("POST");
   handle.setHeaderLines(queryHeaderLines());
 }
-
-// Sets SSL_CERT_FILE for the life of the object and restores it afterwards.
-class ScopedCertFile {
- public:
-  explicit ScopedCertFile(const std::optional<std::string>& cFile) {
-    if (const char* cOld = std::getenv("SSL_CERT_FILE")) cPrevious = cOld;
-    apply(cFile);
-  }
-  ~ScopedCertFile() { apply(cPrevious); }
-  ScopedCertFile(const ScopedCertFile&) = delete;
-  ScopedCertFile& operator=(const ScopedCertFile&) = delete;
-
- private:
-  static void apply(const std::optional<std::string>& cFile) {
-    if (cFile)
-      setenv("SSL_CERT_FILE", cFile->c_str(), 1);
-    else
-      unsetenv("SSL_CERT_FILE");
-  }
-  std::optional<std::string> cPrevious;
-};
 
 inline HttpsTestServiceOptions serviceOptions() {
   HttpsTestServiceOptions options;

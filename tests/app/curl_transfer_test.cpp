@@ -9,12 +9,6 @@ namespace {
 
 using CurlTransfer = CurlOverService;
 
-std::ptrdiff_t lineIndex(const RecordedRequest& request, const std::string& cLine) {
-  const auto& aLines = request.aHeaderLines;
-  const auto it = std::find(aLines.begin(), aLines.end(), cLine);
-  return it == aLines.end() ? -1 : it - aLines.begin();
-}
-
 TEST_F(CurlTransfer, query_postsCompactBodyWithItsThreeHeaderLinesInOrder) {
   service.queueReply({200, "application/json", R"({"estado":"ok"})", ReplyFault::None});
   CurlHandle handle;
@@ -29,9 +23,9 @@ TEST_F(CurlTransfer, query_postsCompactBodyWithItsThreeHeaderLinesInOrder) {
   EXPECT_EQ(request.cMethod, "POST");
   EXPECT_EQ(request.cTarget, "/factura/ws_msvc.php");
   EXPECT_EQ(request.cBody, kTestBody);
-  const std::ptrdiff_t nAuthorization = lineIndex(request, "Authorization: Basic " + kTestToken);
-  const std::ptrdiff_t nContentType = lineIndex(request, "Content-Type: application/json");
-  const std::ptrdiff_t nCacheControl = lineIndex(request, "cache-control: no-cache");
+  const std::ptrdiff_t nAuthorization = request.lineIndex("Authorization: Basic " + kTestToken);
+  const std::ptrdiff_t nContentType = request.lineIndex("Content-Type: application/json");
+  const std::ptrdiff_t nCacheControl = request.lineIndex("cache-control: no-cache");
   EXPECT_GE(nAuthorization, 0);
   EXPECT_GT(nContentType, nAuthorization);
   EXPECT_GT(nCacheControl, nContentType);

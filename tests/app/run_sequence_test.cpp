@@ -24,14 +24,6 @@ const std::vector<std::string> kShutdown = {
     "step GDIPLUSEND",    "step EXIT_DOSTOKTL", "step CHMEXIT",
     "step CLOSEEXEMUTEX", "step EXITTREEITEM",  "step release"};
 
-std::vector<std::string> lines(const std::string& cText) {
-  std::vector<std::string> aLines;
-  std::size_t nStart = 0;
-  for (std::size_t nEnd; (nEnd = cText.find('\n', nStart)) != std::string::npos; nStart = nEnd + 1)
-    aLines.push_back(cText.substr(nStart, nEnd - nStart));
-  return aLines;
-}
-
 std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> aParts) {
   std::vector<std::string> aAll;
   for (const auto& aPart : aParts)
@@ -84,7 +76,7 @@ TEST_F(RunSequence, normalRun_endsWithZeroAfterStartupMainAndShutdownInOrder) {
   const test::ChildResult result = runProbe({"first", "//BATCH", "//OTHER", "second"}, "");
   EXPECT_EQ(result.nExitCode, 0) << result.cErr;
   EXPECT_EQ(
-      lines(result.cOut),
+      test::outputLines(result.cOut),
       joined({kStartup, {"step MAIN", "main args: [first] [second]", "main done"}, kShutdown}));
   EXPECT_FALSE(fs::exists(work.path() / "qv_out.log"));
 }
@@ -95,7 +87,7 @@ TEST_F(RunSequence, heldSemaphore_endsBeforeMainWithZeroAndRunsExitStepsOnce) {
   ASSERT_TRUE(guard.held());
   const test::ChildResult result = runProbe({}, "", probe);
   EXPECT_EQ(result.nExitCode, 0) << result.cErr;
-  EXPECT_EQ(lines(result.cOut), joined({kStartup, kShutdown}));
+  EXPECT_EQ(test::outputLines(result.cOut), joined({kStartup, kShutdown}));
 }
 
 TEST_F(RunSequence, heldSemaphore_endsTheShippedProgramWithZero) {
@@ -119,14 +111,14 @@ TEST_F(RunSequence, quitFromAnOpenDialog_unwindsToShutdownWithItsErrorLevel) {
   const test::ChildResult result = runProbe({}, "quit-in-dialog");
   EXPECT_EQ(result.nExitCode, 1) << result.cErr;
   EXPECT_EQ(result.nSignal, 0);
-  EXPECT_EQ(lines(result.cOut),
+  EXPECT_EQ(test::outputLines(result.cOut),
             joined({kStartup, {"step MAIN", "main args:", "handler"}, kShutdown}));
 }
 
 TEST_F(RunSequence, unrecoverableFailure_endsWithOneAndALogEntryWithoutExitSteps) {
   const test::ChildResult result = runProbe({}, "unrecoverable");
   EXPECT_EQ(result.nExitCode, 1);
-  EXPECT_EQ(lines(result.cOut), joined({kStartup, {"step MAIN", "main args:"}}));
+  EXPECT_EQ(test::outputLines(result.cOut), joined({kStartup, {"step MAIN", "main args:"}}));
   const std::string cLog = log();
   EXPECT_EQ(cLog.rfind("Application Internal Error - " + std::string(FRAME_PROBE_PROGRAM) +
                            "\nTerminated at: ",
@@ -174,7 +166,7 @@ TEST_F(RunSequence, noDisplay_saysSoInOneLineAndEndsWithTwo) {
   const test::ChildResult result = test::runChild(WSCHECK_PROGRAM, {}, aNoDisplay, work.path());
   EXPECT_EQ(result.nExitCode, 2);
   EXPECT_EQ(result.nSignal, 0);
-  EXPECT_EQ(lines(result.cErr).size(), 1u) << result.cErr;
+  EXPECT_EQ(test::outputLines(result.cErr).size(), 1u) << result.cErr;
   EXPECT_EQ(result.cErr.rfind("wscheck: cannot open a display: DISPLAY is not set", 0), 0u)
       << result.cErr;
 

@@ -15,11 +15,6 @@ namespace {
 
 using RequestObjectOverService = CurlOverService;
 
-std::ptrdiff_t wireIndex(const RecordedRequest& request, const std::string& cLine) {
-  const auto it = std::find(request.aHeaderLines.begin(), request.aHeaderLines.end(), cLine);
-  return it == request.aHeaderLines.end() ? -1 : it - request.aHeaderLines.begin();
-}
-
 // OPEN and the three SETREQUESTHEADER calls of the query.
 TOleAuto& preparedQuery(Value& uHolder, const std::string& cUrl) {
   uHolder = CREATEOBJECT("MSXML2.XMLHTTP");
@@ -50,10 +45,10 @@ TEST_F(RequestObjectOverService, query_sendsLowerCaseHeadersInOrderAndTheExactBo
   EXPECT_EQ(request.cMethod, "POST");
   EXPECT_EQ(request.cTarget, "/factura/ws_msvc.php");
   EXPECT_EQ(request.cBody, kTestBody);
-  const std::ptrdiff_t nCache = wireIndex(request, "cache-control: no-cache");
+  const std::ptrdiff_t nCache = request.lineIndex("cache-control: no-cache");
   EXPECT_GE(nCache, 0);
-  EXPECT_EQ(wireIndex(request, "content-type: application/json"), nCache + 1);
-  EXPECT_EQ(wireIndex(request, "authorization: Basic " + kTestToken), nCache + 2);
+  EXPECT_EQ(request.lineIndex("content-type: application/json"), nCache + 1);
+  EXPECT_EQ(request.lineIndex("authorization: Basic " + kTestToken), nCache + 2);
   for (const char* cName : {"cache-control", "content-type", "authorization"})
     EXPECT_EQ(request.headerCount(cName), 1) << cName;
 }

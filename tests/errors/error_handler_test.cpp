@@ -92,17 +92,9 @@ TEST_F(InstalledHandler, blockGivenSomethingOtherThanARecord_reportsItAsAnUnknow
   EXPECT_EQ(aTrail, (std::vector<std::string>{"exit steps"}));
 }
 
-std::vector<std::string> lines(const std::string& cText) {
-  std::vector<std::string> aLines;
-  std::size_t nStart = 0;
-  for (std::size_t nEnd; (nEnd = cText.find('\n', nStart)) != std::string::npos; nStart = nEnd + 1)
-    aLines.push_back(cText.substr(nStart, nEnd - nStart));
-  return aLines;
-}
-
 // What the scenario printed after MAIN began, less the steps that follow.
 std::vector<std::string> mainLines(const std::string& cOut) {
-  std::vector<std::string> aAll = lines(cOut);
+  std::vector<std::string> aAll = test::outputLines(cOut);
   std::vector<std::string> aMain;
   bool lInMain = false;
   for (const std::string& cLine : aAll) {
@@ -116,13 +108,13 @@ std::vector<std::string> mainLines(const std::string& cOut) {
 }
 
 int countOf(const std::string& cText, const std::string& cLine) {
-  const std::vector<std::string> aLines = lines(cText);
+  const std::vector<std::string> aLines = test::outputLines(cText);
   return static_cast<int>(std::count(aLines.begin(), aLines.end(), cLine));
 }
 
 int linesStartingWith(const std::string& cText, const std::string& cPrefix) {
   int nCount = 0;
-  for (const std::string& cLine : lines(cText))
+  for (const std::string& cLine : test::outputLines(cText))
     nCount += cLine.starts_with(cPrefix) ? 1 : 0;
   return nCount;
 }

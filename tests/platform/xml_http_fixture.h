@@ -10,6 +10,7 @@
 
 #include "platform/xml_http_request.h"
 #include "tests/support/https_test_service.h"
+#include "tests/support/scoped_cert_file.h"
 
 namespace ws {
 
@@ -59,28 +60,6 @@ class HttpRequestObject {
   Ref<Dispatch> pObject{new XmlHttpRequest()};
 };
 
-// Names the extra trust file for the life of the object, or takes it away.
-class TrustFileSetting {
- public:
-  explicit TrustFileSetting(const std::optional<std::string>& cFile) {
-    if (const char* cOld = std::getenv("SSL_CERT_FILE")) cSaved = cOld;
-    set(cFile);
-  }
-  ~TrustFileSetting() { set(cSaved); }
-  TrustFileSetting(const TrustFileSetting&) = delete;
-  TrustFileSetting& operator=(const TrustFileSetting&) = delete;
-
- private:
-  static void set(const std::optional<std::string>& cFile) {
-    if (!cFile) {
-      unsetenv("SSL_CERT_FILE");
-      return;
-    }
-    setenv("SSL_CERT_FILE", cFile->c_str(), 1);
-  }
-  std::optional<std::string> cSaved;
-};
-
 // The loopback service with its authority trusted, and one request object.
 class HttpRequestOverService : public testing::Test {
  protected:
@@ -88,7 +67,7 @@ class HttpRequestOverService : public testing::Test {
       : service(std::move(options)), trust(service.caFile().string()) {}
 
   HttpsTestService service;
-  TrustFileSetting trust;
+  ScopedCertFile trust;
   HttpRequestObject request;
 };
 

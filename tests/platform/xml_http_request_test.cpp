@@ -12,12 +12,6 @@
 namespace ws {
 namespace {
 
-// The position of a header line in the request as it came on the wire.
-std::ptrdiff_t lineIndex(const RecordedRequest& recorded, const std::string& cLine) {
-  const auto found = std::find(recorded.aHeaderLines.begin(), recorded.aHeaderLines.end(), cLine);
-  return found == recorded.aHeaderLines.end() ? -1 : found - recorded.aHeaderLines.begin();
-}
-
 TEST_F(HttpRequestOverService, headersReachTheWireAsSetAndInOrder) {
   ASSERT_EQ(request.open(service.url()), S_OK);
   ASSERT_EQ(request.setHeader(u"cache-control", u"no-cache"), S_OK);
@@ -30,9 +24,9 @@ TEST_F(HttpRequestOverService, headersReachTheWireAsSetAndInOrder) {
   const RecordedRequest recorded = service.requests().front();
   EXPECT_EQ(recorded.cMethod, "POST");
   EXPECT_EQ(recorded.cTarget, HttpsTestService::kServicePath);
-  const std::ptrdiff_t nCache = lineIndex(recorded, "cache-control: no-cache");
-  const std::ptrdiff_t nType = lineIndex(recorded, "content-type: application/json");
-  const std::ptrdiff_t nTrace = lineIndex(recorded, "X-Trace: a, b");
+  const std::ptrdiff_t nCache = recorded.lineIndex("cache-control: no-cache");
+  const std::ptrdiff_t nType = recorded.lineIndex("content-type: application/json");
+  const std::ptrdiff_t nTrace = recorded.lineIndex("X-Trace: a, b");
   EXPECT_GE(nCache, 0);
   EXPECT_EQ(nType, nCache + 1);
   EXPECT_EQ(nTrace, nType + 1);
@@ -142,7 +136,7 @@ TEST(HttpStallLimit, isSixtySecondsUnlessATestShortensIt) {
 
 TEST(HttpRequestTrust, authorityNotTrustedFailsTheHandshake) {
   HttpsTestService service;
-  const TrustFileSetting noExtraTrust(std::nullopt);
+  const ScopedCertFile noExtraTrust(std::nullopt);
   HttpRequestObject request;
   ASSERT_EQ(request.open(service.url()), S_OK);
   EXPECT_EQ(request.send(u"{}"), DISP_E_EXCEPTION);
@@ -155,7 +149,7 @@ TEST(HttpRequestTrust, certificateForAnotherHostFailsTheHandshake) {
   HttpsTestServiceOptions options;
   options.aCertificateNames = {"service.example"};
   HttpsTestService service(options);
-  const TrustFileSetting trust(service.caFile().string());
+  const ScopedCertFile trust(service.caFile().string());
   HttpRequestObject request;
   ASSERT_EQ(request.open(service.url()), S_OK);
   EXPECT_EQ(request.send(u"{}"), DISP_E_EXCEPTION);

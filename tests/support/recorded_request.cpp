@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 namespace ws {
 namespace {
 
@@ -36,6 +38,11 @@ std::optional<std::string> RecordedRequest::header(std::string_view cName) const
       return std::string(trimmed(std::string_view(cLine).substr(nColon + 1)));
   }
   return std::nullopt;
+}
+
+std::ptrdiff_t RecordedRequest::lineIndex(std::string_view cLine) const {
+  const auto found = std::find(aHeaderLines.begin(), aHeaderLines.end(), cLine);
+  return found == aHeaderLines.end() ? -1 : found - aHeaderLines.begin();
 }
 
 int RecordedRequest::headerCount(std::string_view cName) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ struct RecordedRequest {
   std::optional<std::string> header(std::string_view cName) const;
   // How many header lines carry that name (any letter case).
   int headerCount(std::string_view cName) const;
+  // The position of a header line exactly as it came on the wire, or -1.
+  std::ptrdiff_t lineIndex(std::string_view cLine) const;
 };
 
 // Reads the request line and header lines of cHead (everything before the
