@@ -12,6 +12,7 @@
 #include "core/json_shapes.h"
 #include "core/text_encoding.h"
 #include "core/value_map.h"
+#include "core/value_stack.h"
 
 namespace ws {
 
@@ -164,10 +165,7 @@ class Reader {
   // grow them.
   static constexpr std::size_t kInitialStack = 256;
 
-  explicit Reader(std::string_view cBytes) : p(cBytes.data()), pEnd(p + cBytes.size()) {
-    aValues.reserve(kInitialStack);
-    aKeys.reserve(kInitialStack);
-  }
+  explicit Reader(std::string_view cBytes) : p(cBytes.data()), pEnd(p + cBytes.size()) {}
 
   Value read() {
     try {
@@ -210,8 +208,8 @@ class Reader {
   const char* pEnd;
   std::vector<Frame> aFrames;
   std::vector<EntryIndex> aIndexes;  // for open objects past the scan limit, innermost last
-  std::vector<Value> aValues;
-  std::vector<Value> aKeys;
+  ValueStack aValues{kInitialStack};
+  ValueStack aKeys{kInitialStack};
   std::string cEscaped;  // decoded bytes of a string with escapes
   ShapeCache shapes;
   Value document;             // a top-level scalar, or the outermost container
@@ -259,7 +257,7 @@ Value Reader::readDocument() {
 Value& Reader::newSlot() {
   if (aFrames.empty()) return document;
   lPendingSlot = true;
-  return aValues.emplace_back();
+  return aValues.push();
 }
 
 // Reads a scalar into out, or opens a container (lOpened) and reads up to its
@@ -320,7 +318,7 @@ bool Reader::readKey() {
   top.nRepeatOf =
       pIndex ? pIndex->find(pFirst, nCount, key) : EntryIndex::scan(pFirst, nCount, key);
   if (top.nRepeatOf < 0) {
-    aKeys.push_back(std::move(key));
+    aKeys.push() = std::move(key);
     if (!pIndex && nCount + 1 > EntryIndex::kScanLimit) {
       top.nIndex = static_cast<std::int32_t>(aIndexes.size());
       pIndex = &aIndexes.emplace_back();
@@ -336,7 +334,7 @@ void Reader::settleRepeat() {
   Frame& top = aFrames.back();
   if (!top.lMap || top.nRepeatOf < 0) return;
   aValues[top.nValueStart + static_cast<std::size_t>(top.nRepeatOf)] = std::move(aValues.back());
-  aValues.pop_back();
+  aValues.pop();
   top.nRepeatOf = -1;
 }
 
@@ -348,20 +346,20 @@ Value& Reader::slotOfTop() {
 void Reader::closeTop() {
   const Frame& top = aFrames.back();
   Value& slot = slotOfTop();
-  const auto valuesBegin = aValues.begin() + top.nValueStart;
-  const std::size_t nCount = static_cast<std::size_t>(aValues.end() - valuesBegin);
+  Value* pValues = aValues.data() + top.nValueStart;
+  const std::size_t nCount = aValues.size() - top.nValueStart;
   if (top.lMap) {
     Ref<KeyList> keys = shapes.keysFor(aKeys.data() + top.nKeyStart, nCount);
-    buildIn(slot, [&] { return ValueMap::withKeys(std::move(keys), {&*valuesBegin, nCount}); });
-    aKeys.resize(top.nKeyStart);
+    buildIn(slot, [&] { return ValueMap::adoptingValues(std::move(keys), pValues, nCount); });
+    aKeys.truncate(top.nKeyStart);
   } else {
-    std::vector<Value> items;
-    items.reserve(nCount);
-    items.insert(items.end(), std::make_move_iterator(valuesBegin),
-                 std::make_move_iterator(aValues.end()));
-    buildIn(slot, [&] { return Value::array(std::move(items)); });
+    buildIn(slot, [&] {
+      ValueArray* aFresh = ValueArray::create(nCount);
+      aFresh->adoptValues(pValues, nCount);
+      return Value::adoptArray(aFresh);
+    });
   }
-  aValues.resize(top.nValueStart);
+  aValues.forget(top.nValueStart);
   if (top.nIndex >= 0) aIndexes.pop_back();
   aFrames.pop_back();
 }
@@ -372,17 +370,17 @@ void Reader::closeTop() {
 Value Reader::partialResult() {
   if (aFrames.empty()) return {};
   if (aFrames.size() > 1) {
-    aValues.resize(aFrames[1].nValueStart - 1);
-    aKeys.resize(aFrames[1].nKeyStart);
+    aValues.truncate(aFrames[1].nValueStart - 1);
+    aKeys.truncate(aFrames[1].nKeyStart);
     aIndexes.resize(static_cast<std::size_t>(aFrames[0].nIndex + 1));
     aFrames.resize(1);
   } else if (lPendingSlot) {
-    aValues.pop_back();
+    aValues.pop();
   }
   lPendingSlot = false;
   Frame& outer = aFrames.front();
   outer.nRepeatOf = -1;
-  if (outer.lMap) aKeys.resize(outer.nKeyStart + (aValues.size() - outer.nValueStart));
+  if (outer.lMap) aKeys.truncate(outer.nKeyStart + (aValues.size() - outer.nValueStart));
   closeTop();
   return std::move(document);
 }

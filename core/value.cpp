@@ -120,17 +120,24 @@ Value Value::sharedOf(Tag tag, const RefCounted* pShared) {
 }
 
 Value Value::array(std::vector<Value> aItems) {
+  ValueArray* aFresh = ValueArray::create(aItems.size());
+  Value v = adoptArray(aFresh);
+  for (Value& item : aItems)
+    aFresh->push_back(std::move(item));
+  return v;
+}
+Value Value::adoptArray(ValueArray* aFresh) {
   Value v;
   v.big.tag = Tag::Array;
-  v.big.pShared = new ValueArray(std::move(aItems));
-  v.big.pShared->adoptFirstRef();
+  v.big.pShared = aFresh;
+  aFresh->adoptFirstRef();
   return v;
 }
 Value Value::array(Ref<ValueArray> aArray) {
   return sharedOf(Tag::Array, aArray.get());
 }
 Value Value::map() {
-  return map(makeRef<ValueMap>());
+  return adoptMap(ValueMap::create());
 }
 Value Value::map(Ref<ValueMap> hMap) {
   return sharedOf(Tag::Map, hMap.get());
@@ -251,13 +258,6 @@ const void* Value::identity() const noexcept {
 
 namespace {
 
-bool itemsEqual(const std::vector<Value>& a, const std::vector<Value>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (!(a[i] == b[i])) return false;
-  return true;
-}
-
 bool mapsEqual(const ValueMap& a, const ValueMap& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -286,7 +286,7 @@ bool operator==(const Value& a, const Value& b) {
     case Value::Type::Symbol:
       return a.str() == b.str();
     case Value::Type::Array:
-      return itemsEqual(a.items(), b.items());
+      return sameItems(a.items(), b.items());
     case Value::Type::Map:
       return mapsEqual(a.mapRef(), b.mapRef());
     case Value::Type::Pointer:
@@ -294,13 +294,6 @@ bool operator==(const Value& a, const Value& b) {
     default:
       return false;
   }
-}
-
-void* ValueArray::operator new(std::size_t nBytes) {
-  return allocateBlock(nBytes);
-}
-void ValueArray::operator delete(void* pBlock, std::size_t nBytes) noexcept {
-  freeBlock(pBlock, nBytes);
 }
 
 Value makeBlock(CodeBlock::Function function, std::string definedIn) {

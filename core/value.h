@@ -105,6 +105,8 @@ class Value {
   }
   static Value array(std::vector<Value> aItems = {});
   static Value array(Ref<ValueArray> aArray);
+  // Takes over an array just made by ValueArray::create (count still zero).
+  static Value adoptArray(ValueArray* aFresh);
   static Value map();
   static Value map(Ref<ValueMap> hMap);
   // Takes over a map just made with new (reference count still zero); saves
@@ -159,11 +161,11 @@ class Value {
   }
   // A hash of a string's bytes, equal for equal strings.
   std::uint64_t stringHash() const noexcept;
-  std::vector<Value>& items() const;  // precondition: isArray()
-  ValueArray& arrayRef() const;       // precondition: isArray()
-  ValueMap& mapRef() const;           // precondition: isMap()
-  Object& objectRef() const;          // precondition: isObject()
-  CodeBlock& blockRef() const;        // precondition: isBlock()
+  ValueArray& items() const;     // precondition: isArray()
+  ValueArray& arrayRef() const;  // precondition: isArray()
+  ValueMap& mapRef() const;      // precondition: isMap()
+  Object& objectRef() const;     // precondition: isObject()
+  CodeBlock& blockRef() const;   // precondition: isBlock()
   const void* pointerValue() const noexcept;
   // Identity of a shared instance (array, map, object, block); null otherwise.
   const void* identity() const noexcept;
@@ -248,17 +250,6 @@ class Value {
 
 static_assert(sizeof(Value) == 16, "Value must stay sixteen bytes");
 
-// The shared array behind an "A" value.
-class ValueArray : public RefCounted {
- public:
-  static void* operator new(std::size_t nBytes);
-  static void operator delete(void* pBlock, std::size_t nBytes) noexcept;
-
-  ValueArray() = default;
-  explicit ValueArray(std::vector<Value> items) : aItems(std::move(items)) {}
-  std::vector<Value> aItems;
-};
-
 // Base of the program's objects ("O" values): a class name, an optional text
 // form (the ASTEXT operation) and data members readable by name.
 class Object : public RefCounted {
@@ -299,11 +290,7 @@ inline double Value::asDouble() const noexcept {
       return 0.0;
   }
 }
-inline ValueArray& Value::arrayRef() const {
-  return *static_cast<ValueArray*>(const_cast<RefCounted*>(big.pShared));
-}
-inline std::vector<Value>& Value::items() const {
-  return arrayRef().aItems;
-}
 
 }  // namespace ws
+
+#include "core/value_array.h"  // completes items() and arrayRef()

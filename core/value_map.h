@@ -9,6 +9,7 @@
 
 #include "core/key_list.h"
 #include "core/value.h"
+#include "core/value_container.h"
 
 namespace ws {
 
@@ -17,7 +18,7 @@ namespace ws {
 // assigning to a missing key appends, to an existing key replaces in place.
 // Look-up is O(1): small maps scan, larger ones keep a hash index. The keys
 // live in a KeyList that maps with the same keys share.
-class ValueMap : public RefCounted {
+class ValueMap final : public ValueContainer {
  public:
   // One entry as seen through the map.
   struct Entry {
@@ -59,21 +60,30 @@ class ValueMap : public RefCounted {
     std::size_t nPos = 0;
   };
 
-  ValueMap() = default;
-  ~ValueMap() override;
-  static void* operator new(std::size_t nBytes);
-  static void operator delete(void* pBlock, std::size_t nBytes) noexcept;
+  // A map held by value (a member or a local); shared maps come from create().
+  ValueMap() noexcept : ValueContainer(nullptr, 0) {}
+  // A fresh empty map with room for nRoom values in its own block; its
+  // count of references is still zero.
+  static ValueMap* create(std::size_t nRoom = 0);
+  // Destroys and frees a map of any room.
+  static void operator delete(ValueMap* pMap, std::destroying_delete_t) noexcept;
+  // Only create() puts a map on the heap: the block it frees must be a pool block.
+  static void* operator new(std::size_t) = delete;
+  static void* operator new(std::size_t, void* pPlace) noexcept { return pPlace; }
 
   // An "H" value over shared keys and the values for them, moved out of
   // aValues (aValues.size() == hKeys->size()).
   static Value withKeys(Ref<KeyList> hKeys, std::span<Value> aValues);
+  // The same, taking the values over by copying their bytes: the caller
+  // forgets the originals without destroying them.
+  static Value adoptingValues(Ref<KeyList> hKeys, Value* pValues, std::size_t nCount);
 
   std::size_t size() const noexcept { return nSize; }
   bool empty() const noexcept { return nSize == 0; }
   std::string_view keyAt(std::size_t nIndex) const { return pKeys->at(nIndex).str(); }
   const Value& keyValueAt(std::size_t nIndex) const { return pKeys->at(nIndex); }
-  Value& valueAt(std::size_t nIndex) { return pValues[nIndex]; }
-  const Value& valueAt(std::size_t nIndex) const { return pValues[nIndex]; }
+  Value& valueAt(std::size_t nIndex) { return pItems[nIndex]; }
+  const Value& valueAt(std::size_t nIndex) const { return pItems[nIndex]; }
   // The shared key list (null while the map is empty).
   const KeyList* keyList() const noexcept { return pKeys.get(); }
 
@@ -88,7 +98,7 @@ class ValueMap : public RefCounted {
   bool erase(std::string_view cKey);
   void eraseAt(std::size_t nIndex);
   void clear();
-  void reserve(std::size_t nCount);
+  void reserve(std::size_t nCount) { reserveValues(nCount); }
 
   // Case-insensitive mode compares keys ignoring ASCII letter case.
   void setCaseInsensitive(bool lIgnoreCase);
@@ -98,15 +108,15 @@ class ValueMap : public RefCounted {
   Iterator end() const noexcept { return {this, nSize}; }
 
  private:
+  explicit ValueMap(std::uint32_t nRoom) noexcept
+      : ValueContainer(reinterpret_cast<Value*>(this + 1), nRoom) {}
   void append(Value key, Value value);
   KeyList& ownKeys();
-  void destroyValues() noexcept;
 
-  bool lIgnoreCase = false;
   Ref<KeyList> pKeys;
-  Value* pValues = nullptr;  // nSize live values in room for nCapacity
-  std::uint32_t nSize = 0;
-  std::uint32_t nCapacity = 0;
+  bool lIgnoreCase = false;
 };
+
+static_assert(sizeof(ValueMap) % alignof(Value) == 0, "values follow the header");
 
 }  // namespace ws

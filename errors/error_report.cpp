@@ -39,7 +39,7 @@ class ReportText {
   std::string cText;
 };
 
-bool followsAuthorizationName(const std::vector<Value>& aArgs, std::size_t nIndex) {
+bool followsAuthorizationName(const ValueArray& aArgs, std::size_t nIndex) {
   return nIndex > 0 && aArgs[nIndex - 1].isString() &&
          equalIgnoringAsciiCase(aArgs[nIndex - 1].str(), "authorization");
 }
@@ -47,7 +47,7 @@ bool followsAuthorizationName(const std::vector<Value>& aArgs, std::size_t nInde
 void writeArguments(ReportText& report, const Value& aArgs) {
   if (!aArgs.isArray()) return;
   report.line("   Args:");
-  const std::vector<Value>& aItems = aArgs.items();
+  const ValueArray& aItems = aArgs.items();
   for (std::size_t n = 0; n < aItems.size(); ++n) {
     const Value& uArg = aItems[n];
     std::string cLine = "     [" + paddedNumber(static_cast<std::int64_t>(n + 1), 4) + "] = ";

@@ -57,7 +57,7 @@ std::size_t currentIndex(const TXBrowse& oBrw, std::size_t nCount) {
 
 // The bound collection is read afresh on every call, so a rebind or a change
 // of the shared data never leaves a column holding a stale reference.
-std::vector<Value>& rowsOf(const TXBrowse& oBrw) {
+ValueArray& rowsOf(const TXBrowse& oBrw) {
   if (!oBrw.aArrayData.isArray()) throw std::logic_error("the grid holds no array");
   return oBrw.aArrayData.items();
 }
@@ -152,7 +152,7 @@ namespace {
 
 constexpr std::size_t kKeyScanRows = 101;
 
-void addMapRowColumns(TXBrowse& oBrw, std::vector<Value>& rows) {
+void addMapRowColumns(TXBrowse& oBrw, ValueArray& rows) {
   for (Value& row : rows)
     if (row.isMap()) row.mapRef().setCaseInsensitive(true);
   std::vector<std::string> keys;
@@ -198,7 +198,7 @@ std::size_t rowLength(const Value& row) {
   return row.isArray() ? row.items().size() : 1;
 }
 
-void addElementColumns(TXBrowse& oBrw, std::vector<Value>& rows, bool lSortable) {
+void addElementColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
   std::size_t nColumns = 1;
   for (const Value& row : rows)
     nColumns = std::max(nColumns, rowLength(row));

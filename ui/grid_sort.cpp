@@ -81,7 +81,8 @@ void sortRows(TXBrowse& oBrw, const TXBrwColumn& oCol, bool lDescending) {
     if (static_cast<TXBrowse::Position>(order[i]) + 1 == oBrw.nArrayAt)
       nNewAt = static_cast<TXBrowse::Position>(i) + 1;
   }
-  rows.swap(sorted);
+  for (std::size_t i = 0; i < sorted.size(); ++i)
+    rows[i] = std::move(sorted[i]);
   oBrw.nArrayAt = nNewAt;
 }
 

@@ -1,0 +1,42 @@
+#include "core/value_array.h"
+
+namespace ws {
+
+ValueArray* ValueArray::create(std::size_t nRoom) {
+  return new (allocateWithRoom(sizeof(ValueArray), nRoom))
+      ValueArray(static_cast<std::uint32_t>(nRoom));
+}
+
+void ValueArray::operator delete(ValueArray* pArray, std::destroying_delete_t) noexcept {
+  destroyWithRoom(pArray, sizeof(ValueArray));
+}
+
+ValueArray::iterator ValueArray::insert(const_iterator pos, Value value) {
+  const auto nAt = static_cast<std::size_t>(pos - pItems);
+  insertNils(nAt, 1);
+  pItems[nAt] = std::move(value);
+  return pItems + nAt;
+}
+
+ValueArray::iterator ValueArray::erase(const_iterator first, const_iterator last) noexcept {
+  const auto nAt = static_cast<std::size_t>(first - pItems);
+  eraseValues(nAt, static_cast<std::size_t>(last - first));
+  return pItems + nAt;
+}
+
+void ValueArray::resize(std::size_t nCount) {
+  if (nCount <= nSize) {
+    truncateValues(nCount);
+    return;
+  }
+  insertNils(nSize, nCount - nSize);
+}
+
+bool sameItems(const ValueArray& a, const ValueArray& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!(a[i] == b[i])) return false;
+  return true;
+}
+
+}  // namespace ws

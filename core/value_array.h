@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <new>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "core/value.h"
+#include "core/value_container.h"
+
+namespace ws {
+
+// The shared array behind an "A" value: a run of Values with the vector
+// operations the program uses. Made only through create(), so that its
+// elements can share its block.
+class ValueArray final : public ValueContainer {
+ public:
+  using value_type = Value;
+  using iterator = Value*;
+  using const_iterator = const Value*;
+  using size_type = std::size_t;
+
+  // A fresh array with room for nRoom elements in its own block; its count
+  // of references is still zero.
+  static ValueArray* create(std::size_t nRoom = 0);
+  // Destroys and frees an array of any room.
+  static void operator delete(ValueArray* pArray, std::destroying_delete_t) noexcept;
+  static void* operator new(std::size_t) = delete;
+  static void* operator new(std::size_t, void* pPlace) noexcept { return pPlace; }
+
+  std::size_t size() const noexcept { return nSize; }
+  bool empty() const noexcept { return nSize == 0; }
+  std::size_t capacity() const noexcept { return nCapacity; }
+  Value* data() noexcept { return pItems; }
+  const Value* data() const noexcept { return pItems; }
+  iterator begin() noexcept { return pItems; }
+  iterator end() noexcept { return pItems + nSize; }
+  const_iterator begin() const noexcept { return pItems; }
+  const_iterator end() const noexcept { return pItems + nSize; }
+  Value& operator[](std::size_t nIndex) noexcept { return pItems[nIndex]; }
+  const Value& operator[](std::size_t nIndex) const noexcept { return pItems[nIndex]; }
+  Value& at(std::size_t nIndex) {
+    if (nIndex >= nSize) throw std::out_of_range("array index out of range");
+    return pItems[nIndex];
+  }
+  const Value& at(std::size_t nIndex) const { return const_cast<ValueArray*>(this)->at(nIndex); }
+  Value& front() noexcept { return pItems[0]; }
+  Value& back() noexcept { return pItems[nSize - 1]; }
+  const Value& front() const noexcept { return pItems[0]; }
+  const Value& back() const noexcept { return pItems[nSize - 1]; }
+
+  void push_back(Value value) { *appendSlot() = std::move(value); }
+  template <class... Args>
+  Value& emplace_back(Args&&... args) {
+    Value made(std::forward<Args>(args)...);  // may refer to an element: made before growing
+    Value& slot = *appendSlot();
+    slot = std::move(made);
+    return slot;
+  }
+  void pop_back() noexcept { truncateValues(nSize - 1); }
+  iterator insert(const_iterator pos, Value value);
+  iterator erase(const_iterator pos) noexcept { return erase(pos, pos + 1); }
+  iterator erase(const_iterator first, const_iterator last) noexcept;
+  void resize(std::size_t nCount);
+  void reserve(std::size_t nCount) { reserveValues(nCount); }
+  void clear() noexcept { clearValues(); }
+  // Takes over nCount values by copying their bytes; the caller forgets the
+  // originals without destroying them. Needs the room.
+  void adoptValues(Value* pFrom, std::size_t nCount) noexcept { adoptBytes(pFrom, nCount); }
+
+ private:
+  ValueArray(std::uint32_t nRoom) noexcept
+      : ValueContainer(reinterpret_cast<Value*>(this + 1), nRoom) {}
+};
+
+static_assert(sizeof(ValueArray) % alignof(Value) == 0, "elements follow the header");
+
+inline ValueArray& Value::arrayRef() const {
+  return *static_cast<ValueArray*>(const_cast<RefCounted*>(big.pShared));
+}
+inline ValueArray& Value::items() const {
+  return arrayRef();
+}
+
+// Equality of two element runs, element by element.
+bool sameItems(const ValueArray& a, const ValueArray& b);
+
+}  // namespace ws

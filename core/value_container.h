@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/ref_counted.h"
+
+namespace ws {
+
+class Value;
+
+// Base of the shared arrays and maps: their values in one run. A container is
+// allocated with room for nInline values right behind its own fields, so a
+// decoded container is a single block; growing past that room moves the
+// values to a block of their own, which is always larger than the room.
+// Values hold no pointers into themselves, so moving them is a byte copy.
+class ValueContainer : public RefCounted {
+ protected:
+  static constexpr std::size_t kValueBytes = 16;
+
+  ValueContainer(Value* pRoom, std::uint32_t nRoom) noexcept
+      : nInline(nRoom), pItems(nRoom ? pRoom : nullptr), nCapacity(nRoom) {}
+  ~ValueContainer() override { clearValues(); }
+
+  // A pool block for a container of nFixed bytes with room for nRoom values.
+  static void* allocateWithRoom(std::size_t nFixed, std::size_t nRoom);
+  // Destroys a container of nFixed bytes made in such a block, and frees it.
+  static void destroyWithRoom(ValueContainer* pContainer, std::size_t nFixed) noexcept;
+
+  void reserveValues(std::size_t nCount);
+  // The slot after the last value, nil, counted as a value.
+  Value* appendSlot();
+  // Takes over nCount values by copying their bytes into empty room; the
+  // caller forgets the originals without destroying them.
+  void adoptBytes(const Value* pFrom, std::size_t nCount) noexcept;
+  // Destroys the values in [nAt, nAt + nCount) and closes the gap.
+  void eraseValues(std::size_t nAt, std::size_t nCount) noexcept;
+  // Opens nCount nil slots at nAt.
+  void insertNils(std::size_t nAt, std::size_t nCount);
+  void truncateValues(std::size_t nCount) noexcept;
+  void clearValues() noexcept;
+
+  std::uint32_t nInline;  // values the container's own block has room for
+  Value* pItems;
+  std::uint32_t nSize = 0;
+  std::uint32_t nCapacity;
+
+ private:
+  bool ownsBuffer() const noexcept { return nCapacity > nInline; }
+};
+
+}  // namespace ws
