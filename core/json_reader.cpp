@@ -1,7 +1,5 @@
 #include "core/json_reader.h"
 
-#include <fast_float/fast_float.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,9 +7,11 @@
 #include <new>
 #include <vector>
 
+#include "core/json_number.h"
 #include "core/json_shapes.h"
 #include "core/text_encoding.h"
 #include "core/value_map.h"
+#include "core/value_slot.h"
 #include "core/value_stack.h"
 
 namespace ws {
@@ -21,29 +21,11 @@ namespace {
 bool isSpace(char c) noexcept {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
-bool isDigit(char c) noexcept {
-  return static_cast<unsigned char>(c - '0') < 10;
-}
 int hexDigit(char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';
   const char lower = static_cast<char>(c | 0x20);
   if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
   return -1;
-}
-
-// Eight ASCII digits read as one little-endian word, and their value.
-bool areEightDigits(std::uint64_t eight) noexcept {
-  return ((eight & 0xF0F0F0F0F0F0F0F0ull) |
-          (((eight + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) ==
-         0x3333333333333333ull;
-}
-std::uint32_t eightDigitsValue(std::uint64_t eight) noexcept {
-  eight -= 0x3030303030303030ull;
-  eight = eight * 10 + (eight >> 8);  // pairs of digits
-  eight = (((eight & 0x000000FF000000FFull) * 0x000F424000000064ull) +
-           (((eight >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
-          32;
-  return static_cast<std::uint32_t>(eight);
 }
 
 // The offset of the first byte in the eight at p that ends a plain run of
@@ -63,91 +45,6 @@ unsigned plainRunIn8(const char* p) noexcept {
   return flags ? static_cast<unsigned>(__builtin_ctzll(flags)) / 8 : 8;
 }
 
-// The decimal place of a number's first significant digit: 1 for 3.5, 0 for
-// 0.35, -1 for 0.035, shifted by the exponent. Positive means |number| >= 1.
-std::int64_t firstDigitPlace(std::size_t nIntDigits, const char* pFraction,
-                             std::size_t nFractionDigits, std::size_t nExponent,
-                             bool lNegativeExponent) noexcept {
-  std::int64_t nPlace = static_cast<std::int64_t>(nIntDigits);
-  if (nIntDigits == 0) {
-    std::size_t nZeros = 0;
-    while (nZeros < nFractionDigits && pFraction[nZeros] == '0')
-      ++nZeros;
-    nPlace = -static_cast<std::int64_t>(nZeros);
-  }
-  const auto nShift = static_cast<std::int64_t>(nExponent);
-  return lNegativeExponent ? nPlace - nShift : nPlace + nShift;
-}
-
-constexpr std::size_t kExponentLimit = 1'000'000'000;
-
-// The significant digits of a number as they are read: up to 19 of them in
-// an integer mantissa, with the power of ten that places it.
-struct DecimalDigits {
-  static constexpr int kMaxDigits = 19;
-  std::uint64_t nMantissa = 0;
-  std::int64_t nPowerOfTen = 0;
-  int nDigits = 0;
-  bool lTruncated = false;
-
-  // Reads the digit run at p: the whole part (its leading zeros already
-  // skipped) or the fraction, whose digits move the point. Returns its end.
-  const char* takeRun(const char* p, const char* pEnd, bool lFraction) noexcept {
-    if (lFraction && nDigits == 0) {
-      while (p < pEnd && *p == '0') {
-        ++p;
-        --nPowerOfTen;  // leading zeros only move the point
-      }
-    }
-    std::uint64_t eight;
-    while (pEnd - p >= 8 && nDigits + 8 <= kMaxDigits &&
-           (std::memcpy(&eight, p, 8), areEightDigits(eight))) {
-      nMantissa = nMantissa * 100'000'000 + eightDigitsValue(eight);
-      nDigits += 8;
-      if (lFraction) nPowerOfTen -= 8;
-      p += 8;
-    }
-    for (; p < pEnd && isDigit(*p); ++p) {
-      if (nDigits < kMaxDigits) {
-        nMantissa = nMantissa * 10 + static_cast<unsigned>(*p - '0');
-        ++nDigits;
-        if (lFraction) --nPowerOfTen;
-      } else {
-        lTruncated = true;
-        if (!lFraction) ++nPowerOfTen;
-      }
-    }
-    return p;
-  }
-
-  // The nearest double to mantissa * 10^(power + nExponent); false when the
-  // digits were truncated or the fast algorithms cannot decide, and the text
-  // must be converted in full.
-  bool toDouble(std::int64_t nExponent, bool lNegative, double& nValue) const noexcept {
-    if (lTruncated || nExponent >= static_cast<std::int64_t>(kExponentLimit) ||
-        nExponent <= -static_cast<std::int64_t>(kExponentLimit))
-      return false;
-    const std::int64_t nPower = nPowerOfTen + nExponent;
-    using Format = fast_float::binary_format<double>;
-    if (nMantissa == 0) {
-      nValue = lNegative ? -0.0 : 0.0;
-      return true;
-    }
-    if (nPower >= -22 && nPower <= 22 && nMantissa <= Format::max_mantissa_fast_path()) {
-      // Both factors are exact doubles, so one rounding gives the nearest.
-      nValue = static_cast<double>(nMantissa);
-      nValue = nPower < 0 ? nValue / Format::exact_power_of_ten(-nPower)
-                          : nValue * Format::exact_power_of_ten(nPower);
-      if (lNegative) nValue = -nValue;
-      return true;
-    }
-    const fast_float::adjusted_mantissa am = fast_float::compute_float<Format>(nPower, nMantissa);
-    if (am.power2 < 0) return false;
-    fast_float::to_float(lNegative, am, nValue);
-    return true;
-  }
-};
-
 // One open array or object. Its elements (or values) sit on the reader's
 // value stack from nValueStart on; an object's keys sit on the key stack from
 // nKeyStart on, one more than its values while an entry's value is read.
@@ -157,6 +54,10 @@ struct Frame {
   bool lMap;
   std::int32_t nIndex = -1;     // a large object's key index in aIndexes
   std::int64_t nRepeatOf = -1;  // entry that the pending key repeats
+  // While an object follows a remembered key list, its keys stay off the key
+  // stack: the first nGuessed keys of the list are its keys.
+  ShapeGuesses::Guess guess;
+  std::uint32_t nGuessed = 0;
 };
 
 class Reader {
@@ -185,13 +86,15 @@ class Reader {
   bool readValueStart(Value& out, bool& lOpened);
   bool openContainer(bool lMap);
   bool readKey();
+  bool readColon();
+  bool followGuess(Frame& top);
+  void keysToStack(Frame& top);
   void settleRepeat();
   Value& slotOfTop();
   void closeTop();
   Value partialResult();
   bool readString(Value& out);
   bool readEscapedString(const char* pRunStart, Value& out);
-  bool readNumber(Value& out);
   bool readLiteral(std::string_view cWord);
   // Indented replies have long runs of blanks: those go eight at a time.
   void skipSpace() noexcept {
@@ -212,18 +115,10 @@ class Reader {
   ValueStack aKeys{kInitialStack};
   std::string cEscaped;  // decoded bytes of a string with escapes
   ShapeCache shapes;
+  ShapeGuesses guesses;
   Value document;             // a top-level scalar, or the outermost container
   bool lPendingSlot = false;  // aValues.back() awaits the value being read
 };
-
-// Builds a value straight into its slot. Moving it there from a temporary
-// would read its sixteen bytes back right after the narrower stores that
-// built them, and such a read stalls until those stores retire.
-template <class Make>
-void buildIn(Value& slot, Make make) {
-  slot.~Value();
-  new (&slot) Value(make());
-}
 
 // Every element or entry value is read straight into its slot on the value
 // stack; a container's slot waits below its elements until it closes.
@@ -289,15 +184,18 @@ bool Reader::readValueStart(Value& out, bool& lOpened) {
     case 'n':
       return readLiteral("null");  // the slot is nil already
     default:
-      return readNumber(out);
+      p = readJsonNumber(p, pEnd, out);
+      return p != nullptr;
   }
 }
 
 bool Reader::openContainer(bool lMap) {
   if (aFrames.size() >= static_cast<std::size_t>(kJsonMaxDepth)) return false;
   ++p;
-  aFrames.push_back(
-      {static_cast<std::uint32_t>(aValues.size()), static_cast<std::uint32_t>(aKeys.size()), lMap});
+  Frame& opened = aFrames.emplace_back();
+  opened.nValueStart = static_cast<std::uint32_t>(aValues.size());
+  opened.nKeyStart = static_cast<std::uint32_t>(aKeys.size());
+  opened.lMap = lMap;
   return true;
 }
 
@@ -305,13 +203,21 @@ bool Reader::openContainer(bool lMap) {
 // of the object's earlier keys.
 bool Reader::readKey() {
   if (p == pEnd || *p != '"') return false;
-  Value key;
-  if (!readString(key)) return false;
-  skipSpace();
-  if (p == pEnd || *p != ':') return false;
-  ++p;
-  skipSpace();
   Frame& top = aFrames.back();
+  if (top.guess.pKeys) {
+    if (followGuess(top)) return readColon();
+    keysToStack(top);  // the object goes on as any other
+  }
+  Value key;
+  if (!readString(key) || !readColon()) return false;
+  if (aKeys.size() == top.nKeyStart) {
+    top.guess = guesses.guessFor(key, aFrames.size());
+    if (top.guess.pKeys) {
+      top.nGuessed = 1;
+      top.nRepeatOf = -1;
+      return true;
+    }
+  }
   const Value* pFirst = aKeys.data() + top.nKeyStart;
   const std::size_t nCount = aKeys.size() - top.nKeyStart;
   EntryIndex* pIndex = top.nIndex >= 0 ? &aIndexes[static_cast<std::size_t>(top.nIndex)] : nullptr;
@@ -326,6 +232,48 @@ bool Reader::readKey() {
     if (pIndex) pIndex->added(aKeys.data() + top.nKeyStart, nCount + 1);
   }
   return true;
+}
+
+bool Reader::readColon() {
+  skipSpace();
+  if (p == pEnd || *p != ':') return false;
+  ++p;
+  skipSpace();
+  return true;
+}
+
+// Reads the key at p when it is the next key of the list the object follows.
+bool Reader::followGuess(Frame& top) {
+  const KeyList& keys = *top.guess.pKeys;
+  if (top.nGuessed >= keys.size()) return false;
+  const Value& expected = keys.at(top.nGuessed);
+  if (top.guess.lPlain) {
+    // The key's bytes stand in the JSON text as they are.
+    const std::string_view cKey = expected.str();
+    const std::size_t nLength = cKey.size();
+    if (static_cast<std::size_t>(pEnd - p) < nLength + 2 || p[nLength + 1] != '"' ||
+        std::memcmp(p + 1, cKey.data(), nLength) != 0)
+      return false;
+    p += nLength + 2;
+  } else {
+    const char* pKey = p;
+    Value key;
+    if (!readString(key) || !key.sameString(expected)) {
+      p = pKey;
+      return false;
+    }
+  }
+  ++top.nGuessed;
+  return true;
+}
+
+// The keys an object matched against its list, onto the key stack, where
+// any object keeps them.
+void Reader::keysToStack(Frame& top) {
+  for (std::uint32_t i = 0; i < top.nGuessed; ++i)
+    aKeys.push() = top.guess.pKeys->at(i);
+  top.guess = {};
+  top.nGuessed = 0;
 }
 
 // A value that completed an entry whose key repeats an earlier one moves
@@ -344,12 +292,19 @@ Value& Reader::slotOfTop() {
 
 // Builds the innermost container from its elements into its slot.
 void Reader::closeTop() {
-  const Frame& top = aFrames.back();
+  Frame& top = aFrames.back();
   Value& slot = slotOfTop();
   Value* pValues = aValues.data() + top.nValueStart;
   const std::size_t nCount = aValues.size() - top.nValueStart;
   if (top.lMap) {
-    Ref<KeyList> keys = shapes.keysFor(aKeys.data() + top.nKeyStart, nCount);
+    Ref<KeyList> keys;
+    if (top.guess.pKeys && top.nGuessed == top.guess.pKeys->size()) {
+      keys = top.guess.pKeys;
+    } else {
+      keysToStack(top);
+      keys = shapes.keysFor(aKeys.data() + top.nKeyStart, nCount);
+      guesses.remember(keys, aFrames.size());
+    }
     buildIn(slot, [&] { return ValueMap::adoptingValues(std::move(keys), pValues, nCount); });
     aKeys.truncate(top.nKeyStart);
   } else {
@@ -380,6 +335,7 @@ Value Reader::partialResult() {
   lPendingSlot = false;
   Frame& outer = aFrames.front();
   outer.nRepeatOf = -1;
+  keysToStack(outer);
   if (outer.lMap) aKeys.truncate(outer.nKeyStart + (aValues.size() - outer.nValueStart));
   closeTop();
   return std::move(document);
@@ -444,75 +400,6 @@ bool Reader::readLiteral(std::string_view cWord) {
       std::memcmp(p, cWord.data(), cWord.size()) != 0)
     return false;
   p += cWord.size();
-  return true;
-}
-
-bool Reader::readNumber(Value& out) {
-  const char* pStart = p;
-  const bool lNegative = *p == '-';
-  if (lNegative) ++p;
-  if (p == pEnd || !isDigit(*p)) return false;
-  DecimalDigits digits;
-  while (p < pEnd && *p == '0')
-    ++p;
-  const char* pSignificant = p;
-  p = digits.takeRun(p, pEnd, false);
-  const std::size_t nIntDigits = static_cast<std::size_t>(p - pSignificant);
-
-  bool lFloating = false;
-  std::size_t nFractionDigits = 0;
-  const char* pFraction = p;
-  if (p < pEnd && *p == '.') {
-    lFloating = true;
-    pFraction = ++p;
-    p = digits.takeRun(p, pEnd, true);
-    nFractionDigits = static_cast<std::size_t>(p - pFraction);
-  }
-  // The exponent takes an optional "-" only: at a "+" it ends, with no digits.
-  std::size_t nExponent = 0;
-  bool lNegativeExponent = false;
-  if (p < pEnd && (*p == 'e' || *p == 'E')) {
-    lFloating = true;
-    ++p;
-    if (p < pEnd && *p == '-') {
-      lNegativeExponent = true;
-      ++p;
-    }
-    while (p < pEnd && isDigit(*p)) {
-      if (nExponent < kExponentLimit) nExponent = nExponent * 10 + static_cast<unsigned>(*p - '0');
-      ++p;
-    }
-  }
-
-  if (!lFloating) {
-    constexpr std::uint64_t kMaxMagnitude = std::uint64_t{1} << 63;  // |INT64_MIN|
-    if (nIntDigits < 19 || (nIntDigits == 19 && digits.nMantissa < kMaxMagnitude)) {
-      const auto nWhole = static_cast<std::int64_t>(digits.nMantissa);
-      buildIn(out, [&] { return Value::integer(lNegative ? -nWhole : nWhole); });
-      return true;
-    }
-    if (nIntDigits == 19 && lNegative && digits.nMantissa == kMaxMagnitude) {
-      buildIn(out, [] { return Value::integer(std::numeric_limits<std::int64_t>::min()); });
-      return true;
-    }
-  }
-
-  std::size_t nDecimals = nFractionDigits + (lNegativeExponent ? nExponent : 0);
-  if (nDecimals > static_cast<std::size_t>(kJsonMaxDecimals)) nDecimals = kJsonMaxDecimals;
-  const auto nShift = static_cast<std::int64_t>(nExponent);
-  double nValue = 0.0;
-  if (!digits.toDouble(lNegativeExponent ? -nShift : nShift, lNegative, nValue)) {
-    const auto parsed = fast_float::from_chars(pStart, p, nValue);
-    if (parsed.ec == std::errc::result_out_of_range) {
-      // Too large for a double is infinite; too small to tell from zero is 0.
-      nValue =
-          firstDigitPlace(nIntDigits, pFraction, nFractionDigits, nExponent, lNegativeExponent) > 0
-              ? std::numeric_limits<double>::infinity()
-              : 0.0;
-      if (lNegative) nValue = -nValue;
-    }
-  }
-  buildIn(out, [&] { return Value::floating(nValue, static_cast<int>(nDecimals)); });
   return true;
 }
 

@@ -11,6 +11,16 @@ constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
 // list of their own rather than a hash of every key.
 constexpr std::size_t kMaxSharedKeys = 64;
 constexpr std::size_t kShapeSlots = 4096;
+constexpr std::size_t kGuessSlots = 256;
+
+// True when every key reads the same in JSON as in memory: no quotation
+// mark, backslash or control byte, which JSON writes escaped.
+bool allKeysPlain(const KeyList& keys) noexcept {
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    for (const char c : keys.at(i).str())
+      if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -82,6 +92,25 @@ Ref<KeyList> ShapeCache::keysFor(Value* pKeys, std::size_t nCount) {
     ++nUsed;
   }
   return keys;
+}
+
+std::size_t ShapeGuesses::slotOf(const Value& firstKey, std::size_t nDepth) noexcept {
+  return ((firstKey.stringHash() ^ nDepth) * 0x9E3779B97F4A7C15ull >> 32) & (kGuessSlots - 1);
+}
+
+ShapeGuesses::Guess ShapeGuesses::guessFor(const Value& firstKey, std::size_t nDepth) const {
+  if (aSlots.empty()) return {};
+  const Slot& slot = aSlots[slotOf(firstKey, nDepth)];
+  if (!slot.keys || !slot.keys->at(0).sameString(firstKey)) return {};
+  return {slot.keys.get(), slot.lPlain};
+}
+
+void ShapeGuesses::remember(const Ref<KeyList>& keys, std::size_t nDepth) {
+  if (!keys || keys->size() == 0) return;
+  if (aSlots.empty()) aSlots.resize(kGuessSlots);
+  Slot& slot = aSlots[slotOf(keys->at(0), nDepth)];
+  if (slot.keys == keys) return;
+  slot = {keys, allKeysPlain(*keys)};
 }
 
 }  // namespace ws

@@ -49,4 +49,28 @@ class ShapeCache {
   std::size_t nUsed = 0;
 };
 
+// Remembers, for each first key and nesting depth, the key list of the last
+// object read that began with it. An object that follows a remembered list
+// is read by matching each key against the list: no search among its earlier
+// keys, since the list's keys are distinct, and no list to find at its end.
+class ShapeGuesses {
+ public:
+  struct Guess {
+    KeyList* pKeys = nullptr;
+    bool lPlain = false;  // no key holds a byte that JSON writes escaped
+  };
+  // The list last remembered for an object at nDepth whose first key is
+  // firstKey, or none.
+  Guess guessFor(const Value& firstKey, std::size_t nDepth) const;
+  void remember(const Ref<KeyList>& keys, std::size_t nDepth);
+
+ private:
+  struct Slot {
+    Ref<KeyList> keys;
+    bool lPlain = false;
+  };
+  static std::size_t slotOf(const Value& firstKey, std::size_t nDepth) noexcept;
+  std::vector<Slot> aSlots;
+};
+
 }  // namespace ws

@@ -195,5 +195,52 @@ TEST(JsonReader, objectsOfOneShapeShareTheirKeys) {
             R"([{"name":"a"},{"id":2,"name":"b","extra":true},{"name":"c","id":3}])");
 }
 
+// An object read after others of a similar shape decodes as it would alone:
+// same keys in the same order, repeats replacing in place, escaped keys
+// read for what they mean. Every record is read after every other, as an
+// element and as an entry value.
+TEST(JsonReader, anObjectDecodesTheSameWhateverObjectsCameBefore) {
+  std::string manyKeys = "{";
+  for (int i = 0; i < 20; ++i)
+    manyKeys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  const std::vector<std::string> records = {
+      R"({"a":1,"b":2,"c":3})",
+      R"({"a":1,"b":2})",
+      R"({"a":1,"b":2,"c":3,"d":4})",
+      R"({"a":1,"c":3,"b":2})",
+      R"({"a":1,"b":2,"a":5})",
+      R"({"a":1,"b":2,"c":3,"b":9})",
+      R"({"a":1,"bA":2})",
+      R"({"a":1,"b\u0041":2,"c":3})",
+      R"({"a\"q":1,"b":2})",
+      R"({"a\"q":1,"b":2,"c\\d":3})",
+      R"({"a":{"a":1,"b":2},"b":[{"a":3}]})",
+      manyKeys + "}",
+      manyKeys + R"(,"k3":"again","k20":20})",
+      manyKeys.substr(0, manyKeys.rfind(',')) + R"(,"k19":19,"k0":0})",
+  };
+  for (const std::string& first : records)
+    for (const std::string& second : records) {
+      const Value alone = readJson(second);
+      const Value inList = readJson("[" + first + "," + first + "," + second + "]");
+      ASSERT_TRUE(inList.items()[2] == alone) << first << " then " << second;
+      EXPECT_EQ(writeJson(inList.items()[2]), writeJson(alone));
+      const Value inMap = readJson(R"({"x":)" + first + R"(,"y":)" + second + "}");
+      EXPECT_EQ(writeJson(*inMap.mapRef().find("y")), writeJson(alone)) << first << " / " << second;
+    }
+}
+
+// A reply cut inside an object that follows its neighbours' keys keeps the
+// complete leading part, as for any other object.
+TEST(JsonReader, aDamagedObjectOfAKnownShapeKeepsTheLeadingPart) {
+  const std::string record = R"({"id":1,"name":"a","tags":[1,2]})";
+  const std::string next = R"({"id":2,"name":"b","tags":[1,2]})";
+  for (const std::string cCut : {R"({"id":2,"na)", R"({"id":2,"name":"b")",
+                                 R"({"id":2,"name":"b","tags":[1)", R"({"id":2,"name":"b","x":)"})
+    EXPECT_EQ(decoded("[" + record + "," + cCut), "[" + record + "]") << cCut;
+  EXPECT_EQ(decoded("[" + record + "," + next + ","), "[" + record + "," + next + "]");
+  EXPECT_EQ(decoded(R"({"r":)" + record + R"(,"s":{"id":2,"name":)"), R"({"r":)" + record + "}");
+}
+
 }  // namespace
 }  // namespace ws

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/value.h"
+
+namespace ws {
+
+// Reads the JSON number at p (before pEnd) into out: an integer when it has
+// no fraction or exponent and fits 64 bits, otherwise a floating value
+// carrying the decimals it was written with. Returns the end of the number,
+// or null when p holds no number. An exponent takes an optional "-" only.
+const char* readJsonNumber(const char* p, const char* pEnd, Value& out);
+
+}  // namespace ws
