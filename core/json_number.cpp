@@ -18,20 +18,31 @@ bool isDigit(char c) noexcept {
   return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// Eight ASCII digits read as one little-endian word, and their value.
-bool areEightDigits(std::uint64_t eight) noexcept {
-  return ((eight & 0xF0F0F0F0F0F0F0F0ull) |
-          (((eight + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) ==
-         0x3333333333333333ull;
+// Up to eight digits read as one little-endian word: how many the word
+// starts with, and their value.
+constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+
+unsigned leadingDigits(std::uint64_t nDigitBytes) noexcept {
+  // nDigitBytes holds each byte less '0': a digit is 0-9, and adding 6 keeps
+  // it below 16. Borrows and carries only reach bytes above a non-digit, so
+  // the lowest flag is exact.
+  const std::uint64_t nFlags =
+      (nDigitBytes | (nDigitBytes + 0x0606060606060606ull)) & 0xF0F0F0F0F0F0F0F0ull;
+  return nFlags ? static_cast<unsigned>(__builtin_ctzll(nFlags)) / 8 : 8;
 }
-std::uint32_t eightDigitsValue(std::uint64_t eight) noexcept {
-  eight -= 0x3030303030303030ull;
-  eight = eight * 10 + (eight >> 8);  // pairs of digits
+
+// The value of the first nCount (1-8) digits of the word.
+std::uint32_t digitsValue(std::uint64_t nDigitBytes, unsigned nCount) noexcept {
+  std::uint64_t eight = nDigitBytes << (8 * (8 - nCount));  // leading zeros in front
+  eight = eight * 10 + (eight >> 8);                        // pairs of digits
   eight = (((eight & 0x000000FF000000FFull) * 0x000F424000000064ull) +
            (((eight >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
           32;
   return static_cast<std::uint32_t>(eight);
 }
+
+constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                          100000, 1000000, 10000000, 100000000};
 
 // The decimal place of a number's first significant digit: 1 for 3.5, 0 for
 // 0.35, -1 for 0.035, shifted by the exponent. Positive means |number| >= 1.
@@ -69,13 +80,18 @@ struct DecimalDigits {
         --nPowerOfTen;  // leading zeros only move the point
       }
     }
-    std::uint64_t eight;
-    while (pEnd - p >= 8 && nDigits + 8 <= kMaxDigits &&
-           (std::memcpy(&eight, p, 8), areEightDigits(eight))) {
-      nMantissa = nMantissa * 100'000'000 + eightDigitsValue(eight);
-      nDigits += 8;
-      if (lFraction) nPowerOfTen -= 8;
-      p += 8;
+    while (pEnd - p >= 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, p, 8);
+      const std::uint64_t nDigitBytes = eight - kZeros;
+      const unsigned nRun = leadingDigits(nDigitBytes);
+      if (nRun == 0) return p;
+      if (nDigits + static_cast<int>(nRun) > kMaxDigits) break;  // the rest one by one
+      nMantissa = nMantissa * kPowersOfTen[nRun] + digitsValue(nDigitBytes, nRun);
+      nDigits += static_cast<int>(nRun);
+      if (lFraction) nPowerOfTen -= nRun;
+      p += nRun;
+      if (nRun < 8) return p;
     }
     for (; p < pEnd && isDigit(*p); ++p) {
       if (nDigits < kMaxDigits) {

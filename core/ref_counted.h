@@ -21,11 +21,15 @@ class RefCounted {
   // since an atomic increment costs as much as building a small value.
   void adoptFirstRef() const noexcept { nRefs.store(1, std::memory_order_relaxed); }
   void release() const noexcept {
+    if (dropRef()) delete this;
+  }
+  // Gives up one reference; true when it was the last, and the caller must
+  // delete the object (knowing its final type saves the virtual call).
+  bool dropRef() const noexcept {
     // The sole holder needs no atomic decrement: no one else can touch the
     // count. Releasing a decoded tree is almost all sole holders.
-    if (nRefs.load(std::memory_order_acquire) == 1 ||
-        nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-      delete this;
+    return nRefs.load(std::memory_order_acquire) == 1 ||
+           nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1;
   }
   std::uint32_t refCount() const noexcept { return nRefs.load(std::memory_order_relaxed); }
 

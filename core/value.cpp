@@ -65,7 +65,11 @@ void Value::releasePayload() noexcept {
       releaseStringRep(big.pString);
       break;
     case Tag::Array:
+      if (big.pShared->dropRef()) delete &arrayRef();
+      break;
     case Tag::Map:
+      if (big.pShared->dropRef()) delete &mapRef();
+      break;
     case Tag::Object:
     case Tag::Block:
       big.pShared->release();

@@ -167,6 +167,10 @@ class Value {
   Object& objectRef() const;     // precondition: isObject()
   CodeBlock& blockRef() const;   // precondition: isBlock()
   const void* pointerValue() const noexcept;
+  // Asks the processor to bring a shared instance's memory into the cache.
+  void prefetchPayload() const noexcept {
+    if (holdsShared()) __builtin_prefetch(big.pShared);
+  }
   // Identity of a shared instance (array, map, object, block); null otherwise.
   const void* identity() const noexcept;
 

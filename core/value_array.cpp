@@ -8,7 +8,7 @@ ValueArray* ValueArray::create(std::size_t nRoom) {
 }
 
 void ValueArray::operator delete(ValueArray* pArray, std::destroying_delete_t) noexcept {
-  destroyWithRoom(pArray, sizeof(ValueArray));
+  destroyWithRoom(pArray);
 }
 
 ValueArray::iterator ValueArray::insert(const_iterator pos, Value value) {

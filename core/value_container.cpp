@@ -31,10 +31,8 @@ void* ValueContainer::allocateWithRoom(std::size_t nFixed, std::size_t nRoom) {
   return allocateBlock(blockBytes(nFixed, nRoom));
 }
 
-void ValueContainer::destroyWithRoom(ValueContainer* pContainer, std::size_t nFixed) noexcept {
-  const std::size_t nBytes = blockBytes(nFixed, pContainer->nInline);
-  pContainer->~ValueContainer();  // virtual: destroys the whole container
-  freeBlock(pContainer, nBytes);
+void ValueContainer::freeWithRoom(void* pBlock, std::size_t nFixed, std::size_t nRoom) noexcept {
+  freeBlock(pBlock, blockBytes(nFixed, nRoom));
 }
 
 void ValueContainer::reserveValues(std::size_t nCount) {
@@ -55,11 +53,6 @@ Value* ValueContainer::appendSlot() {
   return new (pItems + nSize++) Value();
 }
 
-void ValueContainer::adoptBytes(const Value* pFrom, std::size_t nCount) noexcept {
-  moveBytes(pItems + nSize, pFrom, nCount);
-  nSize += static_cast<std::uint32_t>(nCount);
-}
-
 void ValueContainer::eraseValues(std::size_t nAt, std::size_t nCount) noexcept {
   for (std::size_t i = nAt; i < nAt + nCount; ++i)
     pItems[i].~Value();
@@ -77,8 +70,13 @@ void ValueContainer::insertNils(std::size_t nAt, std::size_t nCount) {
 }
 
 void ValueContainer::truncateValues(std::size_t nCount) noexcept {
-  while (nSize > nCount)
+  // Releasing a large container visits one block per element: asking for
+  // the blocks a few elements ahead hides most of the wait for memory.
+  constexpr std::uint32_t kAhead = 4;
+  while (nSize > nCount) {
+    if (nSize > nCount + kAhead) pItems[nSize - 1 - kAhead].prefetchPayload();
     pItems[--nSize].~Value();
+  }
 }
 
 void ValueContainer::clearValues() noexcept {

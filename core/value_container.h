@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/ref_counted.h"
 
@@ -24,15 +25,28 @@ class ValueContainer : public RefCounted {
 
   // A pool block for a container of nFixed bytes with room for nRoom values.
   static void* allocateWithRoom(std::size_t nFixed, std::size_t nRoom);
-  // Destroys a container of nFixed bytes made in such a block, and frees it.
-  static void destroyWithRoom(ValueContainer* pContainer, std::size_t nFixed) noexcept;
+  // Destroys a container made in such a block, and frees the block.
+  template <class Container>
+  static void destroyWithRoom(Container* pContainer) noexcept {
+    const std::uint32_t nRoom = pContainer->nInline;
+    pContainer->~Container();  // a final class: no virtual call
+    freeWithRoom(pContainer, sizeof(Container), nRoom);
+  }
+  static void freeWithRoom(void* pBlock, std::size_t nFixed, std::size_t nRoom) noexcept;
 
   void reserveValues(std::size_t nCount);
   // The slot after the last value, nil, counted as a value.
   Value* appendSlot();
   // Takes over nCount values by copying their bytes into empty room; the
   // caller forgets the originals without destroying them.
-  void adoptBytes(const Value* pFrom, std::size_t nCount) noexcept;
+  void adoptBytes(const Value* pFrom, std::size_t nCount) noexcept {
+    // Decoded containers are mostly small: a loop beats a call to memmove.
+    char* pTo = reinterpret_cast<char*>(pItems) + std::size_t{nSize} * kValueBytes;
+    const char* pBytes = reinterpret_cast<const char*>(pFrom);
+    for (std::size_t i = 0; i < nCount * kValueBytes; i += kValueBytes)
+      std::memcpy(pTo + i, pBytes + i, kValueBytes);
+    nSize += static_cast<std::uint32_t>(nCount);
+  }
   // Destroys the values in [nAt, nAt + nCount) and closes the gap.
   void eraseValues(std::size_t nAt, std::size_t nCount) noexcept;
   // Opens nCount nil slots at nAt.

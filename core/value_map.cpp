@@ -11,7 +11,7 @@ ValueMap* ValueMap::create(std::size_t nRoom) {
 }
 
 void ValueMap::operator delete(ValueMap* pMap, std::destroying_delete_t) noexcept {
-  destroyWithRoom(pMap, sizeof(ValueMap));
+  destroyWithRoom(pMap);
 }
 
 Value ValueMap::withKeys(Ref<KeyList> hKeys, std::span<Value> aValues) {

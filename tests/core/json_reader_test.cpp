@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -170,6 +171,29 @@ TEST(JsonReader, floatingNumbersAreTheNearestDouble) {
     const Value v = readJson(text);
     ASSERT_TRUE(v.isNumber()) << text;
     EXPECT_EQ(v.asDouble(), std::strtod(text.c_str(), nullptr)) << text;
+    // Inside a document the digits are followed by more text.
+    const Value inList = readJson("[" + text + "," + text + "]");
+    EXPECT_EQ(inList.items()[0].asDouble(), v.asDouble()) << text;
+  }
+}
+
+TEST(JsonReader, wholeNumbersAreExactWhileTheyFitSixtyFourBits) {
+  std::mt19937_64 random(20261213);
+  for (int i = 0; i < 20'000; ++i) {
+    std::string text = random() % 2 ? "-" : "";
+    text += static_cast<char>('1' + random() % 9);
+    for (int n = static_cast<int>(random() % 20); n > 0; --n)
+      text += static_cast<char>('0' + random() % 10);
+    errno = 0;
+    const long long nExpected = std::strtoll(text.c_str(), nullptr, 10);
+    const bool lFits = errno != ERANGE;
+    for (const Value& v : readJson("[" + text + "," + text + "]").items()) {
+      ASSERT_EQ(v.isInteger(), lFits) << text;
+      if (lFits)
+        EXPECT_EQ(v.asInt64(), nExpected) << text;
+      else
+        EXPECT_EQ(v.asDouble(), std::strtod(text.c_str(), nullptr)) << text;
+    }
   }
 }
 
