@@ -85,6 +85,25 @@ inline ValueArray& Value::items() const {
   return arrayRef();
 }
 
+// The loops that release a container's values, inline where Value is
+// complete: releasing a decoded reply runs them once per container.
+inline void ValueContainer::truncateValues(std::size_t nCount) noexcept {
+  // Releasing a large container visits one block per element: asking for
+  // the blocks a few elements ahead hides most of the wait for memory.
+  constexpr std::uint32_t kAhead = 4;
+  while (nSize > nCount) {
+    if (nSize > nCount + kAhead) pItems[nSize - 1 - kAhead].prefetchPayload();
+    pItems[--nSize].~Value();
+  }
+}
+inline void ValueContainer::clearValues() noexcept {
+  truncateValues(0);
+  if (ownsBuffer()) releaseBuffer();
+}
+inline ValueContainer::~ValueContainer() {
+  clearValues();
+}
+
 // Equality of two element runs, element by element.
 bool sameItems(const ValueArray& a, const ValueArray& b);
 

@@ -69,23 +69,10 @@ void ValueContainer::insertNils(std::size_t nAt, std::size_t nCount) {
   nSize += static_cast<std::uint32_t>(nCount);
 }
 
-void ValueContainer::truncateValues(std::size_t nCount) noexcept {
-  // Releasing a large container visits one block per element: asking for
-  // the blocks a few elements ahead hides most of the wait for memory.
-  constexpr std::uint32_t kAhead = 4;
-  while (nSize > nCount) {
-    if (nSize > nCount + kAhead) pItems[nSize - 1 - kAhead].prefetchPayload();
-    pItems[--nSize].~Value();
-  }
-}
-
-void ValueContainer::clearValues() noexcept {
-  truncateValues(0);
-  if (ownsBuffer()) {
-    freeBlock(pItems, std::size_t{nCapacity} * sizeof(Value));
-    pItems = nullptr;
-    nCapacity = 0;
-  }
+void ValueContainer::releaseBuffer() noexcept {
+  freeBlock(pItems, std::size_t{nCapacity} * sizeof(Value));
+  pItems = nullptr;
+  nCapacity = 0;
 }
 
 }  // namespace ws

@@ -21,7 +21,7 @@ class ValueContainer : public RefCounted {
 
   ValueContainer(Value* pRoom, std::uint32_t nRoom) noexcept
       : nInline(nRoom), pItems(nRoom ? pRoom : nullptr), nCapacity(nRoom) {}
-  ~ValueContainer() override { clearValues(); }
+  ~ValueContainer() override;  // inline, with the loops below, in value_array.h
 
   // A pool block for a container of nFixed bytes with room for nRoom values.
   static void* allocateWithRoom(std::size_t nFixed, std::size_t nRoom);
@@ -51,8 +51,8 @@ class ValueContainer : public RefCounted {
   void eraseValues(std::size_t nAt, std::size_t nCount) noexcept;
   // Opens nCount nil slots at nAt.
   void insertNils(std::size_t nAt, std::size_t nCount);
-  void truncateValues(std::size_t nCount) noexcept;
-  void clearValues() noexcept;
+  inline void truncateValues(std::size_t nCount) noexcept;
+  inline void clearValues() noexcept;
 
   std::uint32_t nInline;  // values the container's own block has room for
   Value* pItems;
@@ -61,6 +61,7 @@ class ValueContainer : public RefCounted {
 
  private:
   bool ownsBuffer() const noexcept { return nCapacity > nInline; }
+  void releaseBuffer() noexcept;
 };
 
 }  // namespace ws
