@@ -18,6 +18,9 @@ namespace ws {
 
 namespace {
 
+bool isDigit(char c) noexcept {
+  return static_cast<unsigned char>(c - '0') < 10;
+}
 bool isSpace(char c) noexcept {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -83,6 +86,8 @@ class Reader {
  private:
   Value readDocument();
   Value& newSlot();
+  bool startsNumber() const noexcept { return p < pEnd && (*p == '-' || isDigit(*p)); }
+  bool readNumberRun();
   bool readValueStart(Value& out, bool& lOpened);
   bool openContainer(bool lMap);
   bool readKey();
@@ -101,9 +106,15 @@ class Reader {
     constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
     while (p < pEnd && isSpace(*p)) {
       ++p;
-      std::uint64_t eight;
-      while (pEnd - p >= 8 && (std::memcpy(&eight, p, 8), eight == kEightBlanks))
+      while (pEnd - p >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, p, 8);
+        if (const std::uint64_t nOther = eight ^ kEightBlanks) {
+          p += static_cast<unsigned>(__builtin_ctzll(nOther)) / 8;  // to the first non-blank
+          break;
+        }
         p += 8;
+      }
     }
   }
 
@@ -126,10 +137,14 @@ Value Reader::readDocument() {
   skipSpace();
   if (p == pEnd) return {};
   for (;;) {
-    bool lOpened = false;
-    if (!readValueStart(newSlot(), lOpened)) return partialResult();
-    lPendingSlot = false;
-    if (lOpened) continue;  // the first element or entry of a new container comes next
+    if (!aFrames.empty() && !aFrames.back().lMap && startsNumber()) {
+      if (!readNumberRun()) return partialResult();
+    } else {
+      bool lOpened = false;
+      if (!readValueStart(newSlot(), lOpened)) return partialResult();
+      lPendingSlot = false;
+      if (lOpened) continue;  // the first element or entry of a new container comes next
+    }
     // A complete value: settle it in its container, then read the separator.
     for (;;) {
       if (aFrames.empty()) return std::move(document);
@@ -145,6 +160,28 @@ Value Reader::readDocument() {
       }
       if (c != (top.lMap ? '}' : ']')) return partialResult();
       closeTop();
+    }
+  }
+}
+
+// Arrays of numbers (coordinates, amounts) read number after number in one
+// loop; it stops before a comma that a number does not follow, and before
+// whatever else ends the run.
+bool Reader::readNumberRun() {
+  for (;;) {
+    Value& slot = aValues.push();
+    lPendingSlot = true;
+    const char* pAfter = readJsonNumber(p, pEnd, slot);
+    if (!pAfter) return false;
+    p = pAfter;
+    lPendingSlot = false;
+    skipSpace();
+    if (p == pEnd || *p != ',') return true;
+    const char* pComma = p++;
+    skipSpace();
+    if (!startsNumber()) {
+      p = pComma;
+      return true;
     }
   }
 }
@@ -251,9 +288,10 @@ bool Reader::followGuess(Frame& top) {
     // The key's bytes stand in the JSON text as they are.
     const std::string_view cKey = expected.str();
     const std::size_t nLength = cKey.size();
-    if (static_cast<std::size_t>(pEnd - p) < nLength + 2 || p[nLength + 1] != '"' ||
-        std::memcmp(p + 1, cKey.data(), nLength) != 0)
-      return false;
+    if (static_cast<std::size_t>(pEnd - p) < nLength + 2 || p[nLength + 1] != '"') return false;
+    const bool lSame =
+        pEnd - p >= 16 ? expected.shortStringAt(p) : std::memcmp(p + 1, cKey.data(), nLength) == 0;
+    if (!lSame) return false;
     p += nLength + 2;
   } else {
     const char* pKey = p;

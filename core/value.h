@@ -159,6 +159,25 @@ class Value {
       return std::memcmp(this, &other, sizeof(Value)) == 0;
     return str() == other.str();
   }
+  // True when the string's bytes follow the first of the 16 bytes at
+  // pWindow; compares a string of up to 15 bytes in two words, and falls
+  // back to a byte comparison for longer ones.
+  bool shortStringAt(const char* pWindow) const noexcept {
+    if (!isShortString()) return std::memcmp(pWindow + 1, str().data(), str().size()) == 0;
+    const unsigned nLength =
+        static_cast<std::uint8_t>(small.tag) - static_cast<std::uint8_t>(Tag::ShortString);
+    std::uint64_t aOwn[2];
+    std::uint64_t aText[2];
+    std::memcpy(aOwn, this, sizeof aOwn);
+    std::memcpy(aText, pWindow, sizeof aText);
+    // Bytes 1 to nLength of the sixteen take part.
+    const std::uint64_t nMask0 =
+        (nLength >= 7 ? ~0ull : (1ull << (8 * (nLength + 1))) - 1) & ~0xFFull;
+    const std::uint64_t nMask1 = nLength >= 15  ? ~0ull
+                                 : nLength <= 7 ? 0
+                                                : (1ull << (8 * (nLength - 7))) - 1;
+    return (((aOwn[0] ^ aText[0]) & nMask0) | ((aOwn[1] ^ aText[1]) & nMask1)) == 0;
+  }
   // A hash of a string's bytes, equal for equal strings.
   std::uint64_t stringHash() const noexcept;
   ValueArray& items() const;     // precondition: isArray()

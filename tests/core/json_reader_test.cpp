@@ -70,6 +70,10 @@ TEST(JsonReader, damagedRepliesKeepTheCompleteLeadingPart) {
       {"[\"ok\",\"\\u00G0\"]", "[\"ok\"]"},
       {"[\"ok\",\"\\u12\"]", "[\"ok\"]"},
       {"[1}", "[1]"},
+      {"[1, 2 ,3", "[1,2,3]"},
+      {"[1,2,-", "[1,2]"},
+      {"[1,2, x]", "[1,2]"},
+      {"[1, 2 ,[3],4,\"a\",5 ,", "[1,2,[3],4,\"a\",5]"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(decoded(c.input), c.expected) << c.input;

@@ -80,6 +80,24 @@ TEST(Value, copiesShareArraysAndMaps) {
   EXPECT_EQ(array.items().size(), 1u);
 }
 
+// The window holds one byte, then the text; what follows the text is
+// ignored, a difference in any byte of the text is not.
+TEST(Value, shortStringAtComparesOnlyTheStringsBytes) {
+  for (std::size_t nLength = 0; nLength <= 20; ++nLength) {
+    std::string cText;
+    for (std::size_t i = 0; i < nLength; ++i)
+      cText += static_cast<char>('a' + i);
+    const Value v = Value::string(cText);
+    std::string cWindow = "\"" + cText + "\"0123456789abcdefghij";
+    EXPECT_TRUE(v.shortStringAt(cWindow.data())) << nLength;
+    for (std::size_t nAt = 1; nAt <= nLength; ++nAt) {
+      std::string cChanged = cWindow;
+      cChanged[nAt] = 'Z';
+      EXPECT_FALSE(v.shortStringAt(cChanged.data())) << nLength << " at " << nAt;
+    }
+  }
+}
+
 TEST(Date, printsMonthDayTwoDigitYear) {
   EXPECT_EQ(dateText(julianFromDate(2026, 3, 7)), "03/07/26");
   EXPECT_EQ(dateText(julianFromDate(1999, 12, 31)), "12/31/99");
