@@ -61,6 +61,9 @@ struct Frame {
   // stack: the first nGuessed keys of the list are its keys.
   ShapeGuesses::Guess guess;
   std::uint32_t nGuessed = 0;
+  // The key list of the last object among its elements or values: the
+  // records of a list follow it from their first key on.
+  ShapeGuesses::Guess lastShape;
 };
 
 class Reader {
@@ -233,6 +236,7 @@ bool Reader::openContainer(bool lMap) {
   opened.nValueStart = static_cast<std::uint32_t>(aValues.size());
   opened.nKeyStart = static_cast<std::uint32_t>(aKeys.size());
   opened.lMap = lMap;
+  if (lMap && aFrames.size() > 1) opened.guess = aFrames[aFrames.size() - 2].lastShape;
   return true;
 }
 
@@ -336,13 +340,15 @@ void Reader::closeTop() {
   const std::size_t nCount = aValues.size() - top.nValueStart;
   if (top.lMap) {
     Ref<KeyList> keys;
-    if (top.guess.pKeys && top.nGuessed == top.guess.pKeys->size()) {
-      keys = top.guess.pKeys;
+    ShapeGuesses::Guess shape = top.guess;
+    if (shape.pKeys && top.nGuessed == shape.pKeys->size()) {
+      keys = shape.pKeys;
     } else {
       keysToStack(top);
       keys = shapes.keysFor(aKeys.data() + top.nKeyStart, nCount);
-      guesses.remember(keys, aFrames.size());
+      shape = guesses.remember(keys, aFrames.size());
     }
+    if (aFrames.size() > 1) aFrames[aFrames.size() - 2].lastShape = shape;
     buildIn(slot, [&] { return ValueMap::adoptingValues(std::move(keys), pValues, nCount); });
     aKeys.truncate(top.nKeyStart);
   } else {

@@ -105,12 +105,12 @@ ShapeGuesses::Guess ShapeGuesses::guessFor(const Value& firstKey, std::size_t nD
   return {slot.keys.get(), slot.lPlain};
 }
 
-void ShapeGuesses::remember(const Ref<KeyList>& keys, std::size_t nDepth) {
-  if (!keys || keys->size() == 0) return;
+ShapeGuesses::Guess ShapeGuesses::remember(const Ref<KeyList>& keys, std::size_t nDepth) {
+  if (!keys || keys->size() == 0) return {};
   if (aSlots.empty()) aSlots.resize(kGuessSlots);
   Slot& slot = aSlots[slotOf(keys->at(0), nDepth)];
-  if (slot.keys == keys) return;
-  slot = {keys, allKeysPlain(*keys)};
+  if (slot.keys != keys) slot = {keys, allKeysPlain(*keys)};
+  return {slot.keys.get(), slot.lPlain};
 }
 
 }  // namespace ws

@@ -62,7 +62,8 @@ class ShapeGuesses {
   // The list last remembered for an object at nDepth whose first key is
   // firstKey, or none.
   Guess guessFor(const Value& firstKey, std::size_t nDepth) const;
-  void remember(const Ref<KeyList>& keys, std::size_t nDepth);
+  // Remembers a list; returns it as a guess for the next object like it.
+  Guess remember(const Ref<KeyList>& keys, std::size_t nDepth);
 
  private:
   struct Slot {

@@ -2,15 +2,6 @@
 
 namespace ws {
 
-ValueArray* ValueArray::create(std::size_t nRoom) {
-  return new (allocateWithRoom(sizeof(ValueArray), nRoom))
-      ValueArray(static_cast<std::uint32_t>(nRoom));
-}
-
-void ValueArray::operator delete(ValueArray* pArray, std::destroying_delete_t) noexcept {
-  destroyWithRoom(pArray);
-}
-
 ValueArray::iterator ValueArray::insert(const_iterator pos, Value value) {
   const auto nAt = static_cast<std::size_t>(pos - pItems);
   insertNils(nAt, 1);

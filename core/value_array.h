@@ -25,9 +25,14 @@ class ValueArray final : public ValueContainer {
 
   // A fresh array with room for nRoom elements in its own block; its count
   // of references is still zero.
-  static ValueArray* create(std::size_t nRoom = 0);
+  static ValueArray* create(std::size_t nRoom = 0) {
+    return new (allocateWithRoom(sizeof(ValueArray), nRoom))
+        ValueArray(static_cast<std::uint32_t>(nRoom));
+  }
   // Destroys and frees an array of any room.
-  static void operator delete(ValueArray* pArray, std::destroying_delete_t) noexcept;
+  static void operator delete(ValueArray* pArray, std::destroying_delete_t) noexcept {
+    destroyWithRoom(pArray);
+  }
   static void* operator new(std::size_t) = delete;
   static void* operator new(std::size_t, void* pPlace) noexcept { return pPlace; }
 
@@ -90,7 +95,7 @@ inline ValueArray& Value::items() const {
 inline void ValueContainer::truncateValues(std::size_t nCount) noexcept {
   // Releasing a large container visits one block per element: asking for
   // the blocks a few elements ahead hides most of the wait for memory.
-  constexpr std::uint32_t kAhead = 4;
+  constexpr std::uint32_t kAhead = 8;
   while (nSize > nCount) {
     if (nSize > nCount + kAhead) pItems[nSize - 1 - kAhead].prefetchPayload();
     pItems[--nSize].~Value();

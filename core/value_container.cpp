@@ -18,26 +18,15 @@ void moveBytes(Value* pTo, const Value* pFrom, std::size_t nCount) noexcept {
     std::memmove(static_cast<void*>(pTo), static_cast<const void*>(pFrom), nCount * sizeof(Value));
 }
 
-constexpr std::size_t kMaxValues = std::numeric_limits<std::uint32_t>::max() / 2;
-
-std::size_t blockBytes(std::size_t nFixed, std::size_t nRoom) noexcept {
-  return nFixed + nRoom * sizeof(Value);
-}
-
 }  // namespace
 
-void* ValueContainer::allocateWithRoom(std::size_t nFixed, std::size_t nRoom) {
-  if (nRoom > kMaxValues) throw std::length_error("too many values for one container");
-  return allocateBlock(blockBytes(nFixed, nRoom));
-}
-
-void ValueContainer::freeWithRoom(void* pBlock, std::size_t nFixed, std::size_t nRoom) noexcept {
-  freeBlock(pBlock, blockBytes(nFixed, nRoom));
+void ValueContainer::throwTooMany() {
+  throw std::length_error("too many values for one container");
 }
 
 void ValueContainer::reserveValues(std::size_t nCount) {
   if (nCount <= nCapacity) return;
-  if (nCount > kMaxValues) throw std::length_error("too many values for one container");
+  if (nCount > kMaxValues) throwTooMany();
   // An own buffer is always larger than the inline room: that is how the
   // container tells the two apart.
   nCount = std::max<std::size_t>(nCount, std::size_t{nInline} + 1);

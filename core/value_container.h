@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/ref_counted.h"
+#include "core/small_blocks.h"
 
 namespace ws {
 
@@ -23,8 +24,15 @@ class ValueContainer : public RefCounted {
       : nInline(nRoom), pItems(nRoom ? pRoom : nullptr), nCapacity(nRoom) {}
   ~ValueContainer() override;  // inline, with the loops below, in value_array.h
 
+  // Most values one container holds.
+  static constexpr std::size_t kMaxValues = 0x7FFFFFFF;
+
   // A pool block for a container of nFixed bytes with room for nRoom values.
-  static void* allocateWithRoom(std::size_t nFixed, std::size_t nRoom);
+  // Inline, as freeing is: a decoded reply makes and frees one per container.
+  static void* allocateWithRoom(std::size_t nFixed, std::size_t nRoom) {
+    if (nRoom > kMaxValues) throwTooMany();
+    return allocateBlock(nFixed + nRoom * kValueBytes);
+  }
   // Destroys a container made in such a block, and frees the block.
   template <class Container>
   static void destroyWithRoom(Container* pContainer) noexcept {
@@ -32,7 +40,10 @@ class ValueContainer : public RefCounted {
     pContainer->~Container();  // a final class: no virtual call
     freeWithRoom(pContainer, sizeof(Container), nRoom);
   }
-  static void freeWithRoom(void* pBlock, std::size_t nFixed, std::size_t nRoom) noexcept;
+  static void freeWithRoom(void* pBlock, std::size_t nFixed, std::size_t nRoom) noexcept {
+    freeBlock(pBlock, nFixed + nRoom * kValueBytes);
+  }
+  [[noreturn]] static void throwTooMany();
 
   void reserveValues(std::size_t nCount);
   // The slot after the last value, nil, counted as a value.

@@ -5,15 +5,6 @@
 
 namespace ws {
 
-ValueMap* ValueMap::create(std::size_t nRoom) {
-  return new (allocateWithRoom(sizeof(ValueMap), nRoom))
-      ValueMap(static_cast<std::uint32_t>(nRoom));
-}
-
-void ValueMap::operator delete(ValueMap* pMap, std::destroying_delete_t) noexcept {
-  destroyWithRoom(pMap);
-}
-
 Value ValueMap::withKeys(Ref<KeyList> hKeys, std::span<Value> aValues) {
   ValueMap* hFresh = create(aValues.size());
   Value hMap = Value::adoptMap(hFresh);

@@ -64,9 +64,14 @@ class ValueMap final : public ValueContainer {
   ValueMap() noexcept : ValueContainer(nullptr, 0) {}
   // A fresh empty map with room for nRoom values in its own block; its
   // count of references is still zero.
-  static ValueMap* create(std::size_t nRoom = 0);
+  static ValueMap* create(std::size_t nRoom = 0) {
+    return new (allocateWithRoom(sizeof(ValueMap), nRoom))
+        ValueMap(static_cast<std::uint32_t>(nRoom));
+  }
   // Destroys and frees a map of any room.
-  static void operator delete(ValueMap* pMap, std::destroying_delete_t) noexcept;
+  static void operator delete(ValueMap* pMap, std::destroying_delete_t) noexcept {
+    destroyWithRoom(pMap);
+  }
   // Only create() puts a map on the heap: the block it frees must be a pool block.
   static void* operator new(std::size_t) = delete;
   static void* operator new(std::size_t, void* pPlace) noexcept { return pPlace; }
