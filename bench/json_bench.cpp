@@ -9,8 +9,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "bench/bench_inputs.h"
 #include "bench/heap_usage.h"
@@ -79,6 +82,40 @@ void runDecoder(benchmark::State& state, const std::string& cInput, const Decode
   state.counters["nodes"] = static_cast<double>(totals.nNodes);
 }
 
+// The reader against RapidJSON in one loop: each iteration decodes the input
+// with both, one right after the other (in turns, which one first), and the counter speed_ratio is
+// the median over iterations of RapidJSON's time divided by the reader's (above 1: the reader is
+// faster). A machine whose speed drifts between benchmarks moves both halves of a pair alike.
+void runPaired(benchmark::State& state, const std::string& cInput) {
+  const BenchInput& input = benchInput(cInput);
+  if (!input.cError.empty()) {
+    state.SkipWithError(input.cError.c_str());
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  auto secondsOf = [](const Decoder& decode, const std::string& bytes) {
+    WalkTotals totals;
+    const auto start = Clock::now();
+    decode(bytes, totals).reset();
+    benchmark::DoNotOptimize(totals);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  std::vector<double> ratios;
+  bool lReaderFirst = true;  // alternates, so that neither always runs on the other's heap
+  for (auto _ : state) {
+    double nReader = 0.0;
+    double nRapidJson = 0.0;
+    if (lReaderFirst) nReader = secondsOf(decodeWithReader, input.cBytes);
+    nRapidJson = secondsOf(decodeWithRapidJson, input.cBytes);
+    if (!lReaderFirst) nReader = secondsOf(decodeWithReader, input.cBytes);
+    lReaderFirst = !lReaderFirst;
+    ratios.push_back(nRapidJson / nReader);
+    state.SetIterationTime(nReader + nRapidJson);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["speed_ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+
 }  // namespace
 
 }  // namespace ws::bench
@@ -99,6 +136,12 @@ int main(int argc, char** argv) {
           [input, decode = decoder](benchmark::State& state) { runDecoder(state, input, decode); })
           ->Unit(benchmark::kMillisecond)
           ->MinTime(input.starts_with("invoices") ? 2.0 : 0.5);
+  for (const std::string& input : benchInputNames())
+    benchmark::RegisterBenchmark((input + "/paired_with_rapidjson").c_str(),
+                                 [input](benchmark::State& state) { runPaired(state, input); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->MinTime(input.starts_with("invoices") ? 4.0 : 1.0);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
