@@ -6,25 +6,21 @@
 
 namespace ws {
 
-// Base of the shared reference types (arrays, maps, objects, code blocks):
-// copying a Value shares the one instance, as a grid shares the map a query
-// decoded.
-class RefCounted {
+// A reference count without a virtual table: the base of every shared
+// instance a Value points at. Arrays and maps use it directly, since their
+// holders know their type; the other shared types go through RefCounted.
+class SharedCount {
  public:
-  RefCounted() = default;
-  RefCounted(const RefCounted&) = delete;
-  RefCounted& operator=(const RefCounted&) = delete;
-  virtual ~RefCounted() = default;
+  SharedCount() = default;
+  SharedCount(const SharedCount&) = delete;
+  SharedCount& operator=(const SharedCount&) = delete;
 
   void addRef() const noexcept { nRefs.fetch_add(1, std::memory_order_relaxed); }
   // The first reference to an object nobody else can see yet: a plain store,
   // since an atomic increment costs as much as building a small value.
   void adoptFirstRef() const noexcept { nRefs.store(1, std::memory_order_relaxed); }
-  void release() const noexcept {
-    if (dropRef()) delete this;
-  }
   // Gives up one reference; true when it was the last, and the caller must
-  // delete the object (knowing its final type saves the virtual call).
+  // delete the object as its own type.
   bool dropRef() const noexcept {
     // The sole holder needs no atomic decrement: no one else can touch the
     // count. Releasing a decoded tree is almost all sole holders.
@@ -33,8 +29,24 @@ class RefCounted {
   }
   std::uint32_t refCount() const noexcept { return nRefs.load(std::memory_order_relaxed); }
 
+ protected:
+  ~SharedCount() = default;
+
  private:
   mutable std::atomic<std::uint32_t> nRefs{0};
+};
+
+// Base of the shared types deleted through a base pointer (objects, code
+// blocks, key lists, dispatch interfaces): copying a Value shares the one
+// instance.
+class RefCounted : public SharedCount {
+ public:
+  RefCounted() = default;
+  virtual ~RefCounted() = default;
+
+  void release() const noexcept {
+    if (dropRef()) delete this;
+  }
 };
 
 // Intrusive owning pointer to a RefCounted instance.

@@ -4,8 +4,8 @@
 
 namespace ws {
 
-// Memory for the small heap parts of Values (string bytes, array and map
-// headers, map values): per-thread free lists in 16-byte size classes, carved
+// Memory for the small heap parts of Values (string bytes, arrays and maps
+// with their values): per-thread free lists in 8-byte size classes, carved
 // from 64 KiB slabs. A decoded reply allocates and frees hundreds of
 // thousands of these; free lists make both a few instructions and need no
 // per-block header. Freed blocks are kept for reuse by the thread that frees
@@ -14,7 +14,7 @@ inline constexpr std::size_t kSmallBlockMax = 256;
 
 namespace blocks {
 
-inline constexpr std::size_t kGrain = 16;
+inline constexpr std::size_t kGrain = 8;
 inline constexpr std::size_t kClasses = kSmallBlockMax / kGrain;
 
 struct FreeBlock {

@@ -72,7 +72,7 @@ void Value::releasePayload() noexcept {
       break;
     case Tag::Object:
     case Tag::Block:
-      big.pShared->release();
+      static_cast<const RefCounted*>(big.pShared)->release();
       break;
     default:
       break;
@@ -114,7 +114,7 @@ Value Value::symbol(std::string_view cName) {
   return heapString(Tag::Symbol, cName);
 }
 
-Value Value::sharedOf(Tag tag, const RefCounted* pShared) {
+Value Value::sharedOf(Tag tag, const SharedCount* pShared) {
   Value v;
   if (!pShared) return v;
   v.big.tag = tag;
@@ -237,13 +237,15 @@ std::uint64_t Value::stringHash() const noexcept {
 }
 
 ValueMap& Value::mapRef() const {
-  return *static_cast<ValueMap*>(const_cast<RefCounted*>(big.pShared));
+  return *static_cast<ValueMap*>(const_cast<SharedCount*>(big.pShared));
 }
 Object& Value::objectRef() const {
-  return *static_cast<Object*>(const_cast<RefCounted*>(big.pShared));
+  return *static_cast<Object*>(
+      const_cast<RefCounted*>(static_cast<const RefCounted*>(big.pShared)));
 }
 CodeBlock& Value::blockRef() const {
-  return *static_cast<CodeBlock*>(const_cast<RefCounted*>(big.pShared));
+  return *static_cast<CodeBlock*>(
+      const_cast<RefCounted*>(static_cast<const RefCounted*>(big.pShared)));
 }
 const void* Value::pointerValue() const noexcept {
   return tag() == Tag::Pointer ? big.pRaw : nullptr;

@@ -236,7 +236,7 @@ class Value {
     union {
       std::int64_t nInt;
       double nDouble;
-      const RefCounted* pShared;
+      const SharedCount* pShared;  // arrays and maps derive from it directly
       StringRep* pString;
       const void* pRaw;
     };
@@ -267,7 +267,7 @@ class Value {
   void clearToNil() noexcept { std::memset(static_cast<void*>(this), 0, sizeof(Value)); }
   void retainPayload() const noexcept;
   void releasePayload() noexcept;
-  static Value sharedOf(Tag tag, const RefCounted* pShared);
+  static Value sharedOf(Tag tag, const SharedCount* pShared);
   static Value heapString(Tag tag, std::string_view cBytes);
 };
 

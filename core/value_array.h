@@ -30,6 +30,10 @@ class ValueArray final : public ValueContainer {
         ValueArray(static_cast<std::uint32_t>(nRoom));
   }
   // Destroys and frees an array of any room.
+  // Gives up a reference (for Ref); the last one deletes.
+  void release() const noexcept {
+    if (dropRef()) delete const_cast<ValueArray*>(this);
+  }
   static void operator delete(ValueArray* pArray, std::destroying_delete_t) noexcept {
     destroyWithRoom(pArray);
   }
@@ -84,7 +88,7 @@ class ValueArray final : public ValueContainer {
 static_assert(sizeof(ValueArray) % alignof(Value) == 0, "elements follow the header");
 
 inline ValueArray& Value::arrayRef() const {
-  return *static_cast<ValueArray*>(const_cast<RefCounted*>(big.pShared));
+  return *static_cast<ValueArray*>(const_cast<SharedCount*>(big.pShared));
 }
 inline ValueArray& Value::items() const {
   return arrayRef();

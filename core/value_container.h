@@ -16,13 +16,13 @@ class Value;
 // decoded container is a single block; growing past that room moves the
 // values to a block of their own, which is always larger than the room.
 // Values hold no pointers into themselves, so moving them is a byte copy.
-class ValueContainer : public RefCounted {
+class ValueContainer : public SharedCount {
  protected:
   static constexpr std::size_t kValueBytes = 16;
 
   ValueContainer(Value* pRoom, std::uint32_t nRoom) noexcept
       : nInline(nRoom), pItems(nRoom ? pRoom : nullptr), nCapacity(nRoom) {}
-  ~ValueContainer() override;  // inline, with the loops below, in value_array.h
+  ~ValueContainer();  // inline, with the loops below, in value_array.h
 
   // Most values one container holds.
   static constexpr std::size_t kMaxValues = 0x7FFFFFFF;
@@ -37,7 +37,7 @@ class ValueContainer : public RefCounted {
   template <class Container>
   static void destroyWithRoom(Container* pContainer) noexcept {
     const std::uint32_t nRoom = pContainer->nInline;
-    pContainer->~Container();  // a final class: no virtual call
+    pContainer->~Container();
     freeWithRoom(pContainer, sizeof(Container), nRoom);
   }
   static void freeWithRoom(void* pBlock, std::size_t nFixed, std::size_t nRoom) noexcept {

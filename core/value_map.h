@@ -69,6 +69,10 @@ class ValueMap final : public ValueContainer {
         ValueMap(static_cast<std::uint32_t>(nRoom));
   }
   // Destroys and frees a map of any room.
+  // Gives up a reference (for Ref); the last one deletes.
+  void release() const noexcept {
+    if (dropRef()) delete const_cast<ValueMap*>(this);
+  }
   static void operator delete(ValueMap* pMap, std::destroying_delete_t) noexcept {
     destroyWithRoom(pMap);
   }
