@@ -5,16 +5,6 @@
 
 namespace ws {
 
-Value ValueMap::withKeys(Ref<KeyList> hKeys, std::span<Value> aValues) {
-  ValueMap* hFresh = create(aValues.size());
-  Value hMap = Value::adoptMap(hFresh);
-  if (aValues.empty()) return hMap;
-  for (Value& value : aValues)
-    *hFresh->appendSlot() = std::move(value);
-  hFresh->pKeys = std::move(hKeys);
-  return hMap;
-}
-
 Value ValueMap::adoptingValues(Ref<KeyList> hKeys, Value* pValues, std::size_t nCount) {
   ValueMap* hFresh = create(nCount);
   Value hMap = Value::adoptMap(hFresh);

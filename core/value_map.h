@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
-#include <span>
 #include <string_view>
 
 #include "core/key_list.h"
@@ -80,11 +79,9 @@ class ValueMap final : public ValueContainer {
   static void* operator new(std::size_t) = delete;
   static void* operator new(std::size_t, void* pPlace) noexcept { return pPlace; }
 
-  // An "H" value over shared keys and the values for them, moved out of
-  // aValues (aValues.size() == hKeys->size()).
-  static Value withKeys(Ref<KeyList> hKeys, std::span<Value> aValues);
-  // The same, taking the values over by copying their bytes: the caller
-  // forgets the originals without destroying them.
+  // An "H" value over shared keys and the nCount values for them, taken
+  // over by copying their bytes: the caller forgets the originals without
+  // destroying them.
   static Value adoptingValues(Ref<KeyList> hKeys, Value* pValues, std::size_t nCount);
 
   std::size_t size() const noexcept { return nSize; }
