@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -19,7 +18,7 @@ class ValueStack {
   ValueStack& operator=(const ValueStack&) = delete;
   ~ValueStack() {
     truncate(0);
-    std::free(pItems);
+    ::operator delete(static_cast<void*>(pItems));
   }
 
   std::size_t size() const noexcept { return nSize; }
@@ -44,11 +43,14 @@ class ValueStack {
   void forget(std::size_t nCount) noexcept { nSize = nCount; }
 
  private:
+  // Through operator new, so that the program's memory figures count it.
   void grow(std::size_t nRoom) {
     if (nRoom < 16) nRoom = 16;
-    void* pGrown = std::realloc(static_cast<void*>(pItems), nRoom * sizeof(Value));
-    if (!pGrown) throw std::bad_alloc();
-    pItems = static_cast<Value*>(pGrown);
+    auto* pGrown = static_cast<Value*>(::operator new(nRoom * sizeof(Value)));
+    if (nSize)
+      std::memcpy(static_cast<void*>(pGrown), static_cast<void*>(pItems), nSize * sizeof(Value));
+    ::operator delete(static_cast<void*>(pItems));
+    pItems = pGrown;
     nCapacity = nRoom;
   }
 
