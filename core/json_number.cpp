@@ -14,10 +14,6 @@ namespace ws {
 
 namespace {
 
-bool isDigit(char c) noexcept {
-  return static_cast<unsigned char>(c - '0') < 10;
-}
-
 // Up to eight digits read as one little-endian word: how many the word
 // starts with, and their value.
 constexpr std::uint64_t kZeros = 0x3030303030303030ull;
@@ -93,7 +89,7 @@ struct DecimalDigits {
       p += nRun;
       if (nRun < 8) return p;
     }
-    for (; p < pEnd && isDigit(*p); ++p) {
+    for (; p < pEnd && isAsciiDigit(*p); ++p) {
       if (nDigits < kMaxDigits) {
         nMantissa = nMantissa * 10 + static_cast<unsigned>(*p - '0');
         ++nDigits;
@@ -140,7 +136,7 @@ const char* readJsonNumber(const char* p, const char* pEnd, Value& out) {
   const char* pStart = p;
   const bool lNegative = *p == '-';
   if (lNegative) ++p;
-  if (p == pEnd || !isDigit(*p)) return nullptr;
+  if (p == pEnd || !isAsciiDigit(*p)) return nullptr;
   DecimalDigits digits;
   while (p < pEnd && *p == '0')
     ++p;
@@ -167,7 +163,7 @@ const char* readJsonNumber(const char* p, const char* pEnd, Value& out) {
       lNegativeExponent = true;
       ++p;
     }
-    while (p < pEnd && isDigit(*p)) {
+    while (p < pEnd && isAsciiDigit(*p)) {
       if (nExponent < kExponentLimit) nExponent = nExponent * 10 + static_cast<unsigned>(*p - '0');
       ++p;
     }

@@ -18,9 +18,6 @@ namespace ws {
 
 namespace {
 
-bool isDigit(char c) noexcept {
-  return static_cast<unsigned char>(c - '0') < 10;
-}
 bool isSpace(char c) noexcept {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
@@ -89,7 +86,7 @@ class Reader {
  private:
   Value readDocument();
   Value& newSlot();
-  bool startsNumber() const noexcept { return p < pEnd && (*p == '-' || isDigit(*p)); }
+  bool startsNumber() const noexcept { return p < pEnd && beginsJsonNumber(*p); }
   bool readNumberRun();
   bool readValueStart(Value& out, bool& lOpened);
   bool openContainer(bool lMap);
