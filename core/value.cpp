@@ -114,6 +114,14 @@ Value Value::symbol(std::string_view cName) {
   return heapString(Tag::Symbol, cName);
 }
 
+Value Value::adoptShared(Tag tag, const SharedCount* pFresh) {
+  Value v;
+  v.big.tag = tag;
+  v.big.pShared = pFresh;
+  pFresh->adoptFirstRef();
+  return v;
+}
+
 Value Value::sharedOf(Tag tag, const SharedCount* pShared) {
   Value v;
   if (!pShared) return v;
@@ -131,11 +139,7 @@ Value Value::array(std::vector<Value> aItems) {
   return v;
 }
 Value Value::adoptArray(ValueArray* aFresh) {
-  Value v;
-  v.big.tag = Tag::Array;
-  v.big.pShared = aFresh;
-  aFresh->adoptFirstRef();
-  return v;
+  return adoptShared(Tag::Array, aFresh);
 }
 Value Value::array(Ref<ValueArray> aArray) {
   return sharedOf(Tag::Array, aArray.get());
@@ -147,11 +151,7 @@ Value Value::map(Ref<ValueMap> hMap) {
   return sharedOf(Tag::Map, hMap.get());
 }
 Value Value::adoptMap(ValueMap* hFresh) {
-  Value v;
-  v.big.tag = Tag::Map;
-  v.big.pShared = hFresh;
-  hFresh->adoptFirstRef();
-  return v;
+  return adoptShared(Tag::Map, hFresh);
 }
 Value Value::object(Ref<Object> oObject) {
   return sharedOf(Tag::Object, oObject.get());

@@ -268,6 +268,8 @@ class Value {
   void retainPayload() const noexcept;
   void releasePayload() noexcept;
   static Value sharedOf(Tag tag, const SharedCount* pShared);
+  // A value holding the first reference to an instance made just now.
+  static Value adoptShared(Tag tag, const SharedCount* pFresh);
   static Value heapString(Tag tag, std::string_view cBytes);
 };
 
