@@ -19,6 +19,13 @@ inline const std::string kTestToken = "dGVzdGVyOlBydWViYXMtMjAyNg==";
 // The compact body written for that account in 2026.
 inline const std::string kTestBody = R"({"ano":"2026","usua":"tester","pass":"Pruebas-2026"})";
 
+// A query's request as the service saw it: a POST of cBody to the service path.
+inline void expectQueryPost(const RecordedRequest& request, const std::string& cBody) {
+  EXPECT_EQ(request.cMethod, "POST");
+  EXPECT_EQ(request.cTarget, "/factura/ws_msvc.php");
+  EXPECT_EQ(request.cBody, cBody);
+}
+
 inline Value queryHeaderLines() {
   return Value::array({Value::string("Authorization: Basic " + kTestToken),
                        Value::string("Content-Type: application/json"),

@@ -20,9 +20,7 @@ TEST_F(CurlTransfer, query_postsCompactBodyWithItsThreeHeaderLinesInOrder) {
   const std::vector<RecordedRequest> requests = service.requests();
   ASSERT_EQ(requests.size(), 1u);
   const RecordedRequest& request = requests.front();
-  EXPECT_EQ(request.cMethod, "POST");
-  EXPECT_EQ(request.cTarget, "/factura/ws_msvc.php");
-  EXPECT_EQ(request.cBody, kTestBody);
+  expectQueryPost(request, kTestBody);
   const std::ptrdiff_t nAuthorization = request.lineIndex("Authorization: Basic " + kTestToken);
   const std::ptrdiff_t nContentType = request.lineIndex("Content-Type: application/json");
   const std::ptrdiff_t nCacheControl = request.lineIndex("cache-control: no-cache");

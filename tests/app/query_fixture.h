@@ -27,9 +27,7 @@ inline const std::vector<std::string> kInvoiceKeys = {"estado", "ejercicio", "fa
 // Both queries post the same request: the compact body with this year and the
 // shipped account, to the service path.
 inline void expectServiceRequest(const RecordedRequest& request) {
-  EXPECT_EQ(request.cMethod, "POST");
-  EXPECT_EQ(request.cTarget, "/factura/ws_msvc.php");
-  EXPECT_EQ(request.cBody, R"({"ano":")" + std::to_string(today().nYear) +
+  expectQueryPost(request, R"({"ano":")" + std::to_string(today().nYear) +
                                R"(","usua":"qorvendatix","pass":"PwcKuraBin"})");
 }
 

@@ -42,9 +42,7 @@ TEST_F(RequestObjectOverService, query_sendsLowerCaseHeadersInOrderAndTheExactBo
   const std::vector<RecordedRequest> requests = service.requests();
   ASSERT_EQ(requests.size(), 1u);
   const RecordedRequest& request = requests.front();
-  EXPECT_EQ(request.cMethod, "POST");
-  EXPECT_EQ(request.cTarget, "/factura/ws_msvc.php");
-  EXPECT_EQ(request.cBody, kTestBody);
+  expectQueryPost(request, kTestBody);
   const std::ptrdiff_t nCache = request.lineIndex("cache-control: no-cache");
   EXPECT_GE(nCache, 0);
   EXPECT_EQ(request.lineIndex("content-type: application/json"), nCache + 1);
