@@ -186,6 +186,9 @@ class Value {
   Object& objectRef() const;     // precondition: isObject()
   CodeBlock& blockRef() const;   // precondition: isBlock()
   const void* pointerValue() const noexcept;
+  // True when the value shares nothing (no heap string, container, object
+  // or block), so that dropping it frees nothing.
+  bool isPlain() const noexcept { return !holdsShared(); }
   // Asks the processor to bring a shared instance's memory into the cache.
   void prefetchPayload() const noexcept {
     if (holdsShared()) __builtin_prefetch(big.pShared);

@@ -3,16 +3,16 @@
 namespace ws {
 
 ValueArray::iterator ValueArray::insert(const_iterator pos, Value value) {
-  const auto nAt = static_cast<std::size_t>(pos - pItems);
+  const auto nAt = static_cast<std::size_t>(pos - values());
   insertNils(nAt, 1);
-  pItems[nAt] = std::move(value);
-  return pItems + nAt;
+  values()[nAt] = std::move(value);
+  return values() + nAt;
 }
 
 ValueArray::iterator ValueArray::erase(const_iterator first, const_iterator last) noexcept {
-  const auto nAt = static_cast<std::size_t>(first - pItems);
+  const auto nAt = static_cast<std::size_t>(first - values());
   eraseValues(nAt, static_cast<std::size_t>(last - first));
-  return pItems + nAt;
+  return values() + nAt;
 }
 
 void ValueArray::resize(std::size_t nCount) {

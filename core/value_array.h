@@ -16,7 +16,7 @@ namespace ws {
 // The shared array behind an "A" value: a run of Values with the vector
 // operations the program uses. Made only through create(), so that its
 // elements can share its block.
-class ValueArray final : public ValueContainer {
+class ValueArray final : public ValueContainer<ValueArray> {
  public:
   using value_type = Value;
   using iterator = Value*;
@@ -26,8 +26,8 @@ class ValueArray final : public ValueContainer {
   // A fresh array with room for nRoom elements in its own block; its count
   // of references is still zero.
   static ValueArray* create(std::size_t nRoom = 0) {
-    return new (allocateWithRoom(sizeof(ValueArray), nRoom))
-        ValueArray(static_cast<std::uint32_t>(nRoom));
+    void* pBlock = allocateWithRoom(nRoom);
+    return new (pBlock) ValueArray(static_cast<std::uint32_t>(nRoom));
   }
   // Destroys and frees an array of any room.
   // Gives up a reference (for Ref); the last one deletes.
@@ -43,23 +43,23 @@ class ValueArray final : public ValueContainer {
   std::size_t size() const noexcept { return nSize; }
   bool empty() const noexcept { return nSize == 0; }
   std::size_t capacity() const noexcept { return nCapacity; }
-  Value* data() noexcept { return pItems; }
-  const Value* data() const noexcept { return pItems; }
-  iterator begin() noexcept { return pItems; }
-  iterator end() noexcept { return pItems + nSize; }
-  const_iterator begin() const noexcept { return pItems; }
-  const_iterator end() const noexcept { return pItems + nSize; }
-  Value& operator[](std::size_t nIndex) noexcept { return pItems[nIndex]; }
-  const Value& operator[](std::size_t nIndex) const noexcept { return pItems[nIndex]; }
+  Value* data() noexcept { return values(); }
+  const Value* data() const noexcept { return values(); }
+  iterator begin() noexcept { return values(); }
+  iterator end() noexcept { return values() + nSize; }
+  const_iterator begin() const noexcept { return values(); }
+  const_iterator end() const noexcept { return values() + nSize; }
+  Value& operator[](std::size_t nIndex) noexcept { return values()[nIndex]; }
+  const Value& operator[](std::size_t nIndex) const noexcept { return values()[nIndex]; }
   Value& at(std::size_t nIndex) {
     if (nIndex >= nSize) throw std::out_of_range("array index out of range");
-    return pItems[nIndex];
+    return values()[nIndex];
   }
   const Value& at(std::size_t nIndex) const { return const_cast<ValueArray*>(this)->at(nIndex); }
-  Value& front() noexcept { return pItems[0]; }
-  Value& back() noexcept { return pItems[nSize - 1]; }
-  const Value& front() const noexcept { return pItems[0]; }
-  const Value& back() const noexcept { return pItems[nSize - 1]; }
+  Value& front() noexcept { return values()[0]; }
+  Value& back() noexcept { return values()[nSize - 1]; }
+  const Value& front() const noexcept { return values()[0]; }
+  const Value& back() const noexcept { return values()[nSize - 1]; }
 
   void push_back(Value value) { *appendSlot() = std::move(value); }
   template <class... Args>
@@ -80,9 +80,20 @@ class ValueArray final : public ValueContainer {
   // originals without destroying them. Needs the room.
   void adoptValues(Value* pFrom, std::size_t nCount) noexcept { adoptBytes(pFrom, nCount); }
 
+  // Frees the array when this is its last reference and it holds no shared
+  // values in its own block: nothing in it needs destroying.
+  bool releaseIfLeaf() noexcept {
+    if (refCount() != 1 || ownsBuffer()) return false;
+    const Value* pValues = values();
+    for (std::uint32_t i = 0; i < nSize; ++i)
+      if (!pValues[i].isPlain()) return false;
+    freeWithRoom(this);
+    return true;
+  }
+
  private:
-  ValueArray(std::uint32_t nRoom) noexcept
-      : ValueContainer(reinterpret_cast<Value*>(this + 1), nRoom) {}
+  friend class ValueContainer<ValueArray>;
+  explicit ValueArray(std::uint32_t nRoom) noexcept : ValueContainer(nRoom) {}
 };
 
 static_assert(sizeof(ValueArray) % alignof(Value) == 0, "elements follow the header");
@@ -94,23 +105,8 @@ inline ValueArray& Value::items() const {
   return arrayRef();
 }
 
-// The loops that release a container's values, inline where Value is
-// complete: releasing a decoded reply runs them once per container.
-inline void ValueContainer::truncateValues(std::size_t nCount) noexcept {
-  // Releasing a large container visits one block per element: asking for
-  // the blocks a few elements ahead hides most of the wait for memory.
-  constexpr std::uint32_t kAhead = 8;
-  while (nSize > nCount) {
-    if (nSize > nCount + kAhead) pItems[nSize - 1 - kAhead].prefetchPayload();
-    pItems[--nSize].~Value();
-  }
-}
-inline void ValueContainer::clearValues() noexcept {
-  truncateValues(0);
-  if (ownsBuffer()) releaseBuffer();
-}
-inline ValueContainer::~ValueContainer() {
-  clearValues();
+inline bool releaseLeafArray(Value& value) noexcept {
+  return value.arrayRef().releaseIfLeaf();
 }
 
 // Equality of two element runs, element by element.

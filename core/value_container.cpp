@@ -1,13 +1,12 @@
-#include "core/value_container.h"
-
+// The container template's out-of-line parts, made for its two kinds. Its
+// header comes through theirs, which complete Value first.
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <stdexcept>
 
-#include "core/small_blocks.h"
-#include "core/value.h"
+#include "core/value_array.h"
+#include "core/value_map.h"
 
 namespace ws {
 
@@ -20,48 +19,50 @@ void moveBytes(Value* pTo, const Value* pFrom, std::size_t nCount) noexcept {
 
 }  // namespace
 
-void ValueContainer::throwTooMany() {
+void throwTooManyValues() {
   throw std::length_error("too many values for one container");
 }
 
-void ValueContainer::reserveValues(std::size_t nCount) {
+template <class Self>
+void ValueContainer<Self>::reserveValues(std::size_t nCount) {
   if (nCount <= nCapacity) return;
-  if (nCount > kMaxValues) throwTooMany();
-  // An own buffer is always larger than the inline room: that is how the
-  // container tells the two apart.
-  nCount = std::max<std::size_t>(nCount, std::size_t{nInline} + 1);
-  auto* pGrown = static_cast<Value*>(allocateBlock(nCount * sizeof(Value)));
-  moveBytes(pGrown, pItems, nSize);
-  if (ownsBuffer()) freeBlock(pItems, std::size_t{nCapacity} * sizeof(Value));
-  pItems = pGrown;
+  if (nCount > kMaxValues) throwTooManyValues();
+  // nCount is past the room, so the values leave it; the address of their
+  // buffer takes their place, after they have moved.
+  auto* pGrown = static_cast<Value*>(allocateBlock(nCount * kValueBytes));
+  moveBytes(pGrown, values(), nSize);
+  if (ownsBuffer()) freeBlock(buffer(), std::size_t{nCapacity} * kValueBytes);
+  setBuffer(pGrown);
   nCapacity = static_cast<std::uint32_t>(nCount);
 }
 
-Value* ValueContainer::appendSlot() {
-  if (nSize == nCapacity) reserveValues(nCapacity ? std::size_t{nCapacity} * 2 : 4);
-  return new (pItems + nSize++) Value();
+template <class Self>
+void ValueContainer<Self>::growFor(std::size_t nNeeded) {
+  if (nNeeded <= nCapacity) return;
+  const std::size_t nDoubled = std::min<std::size_t>(std::size_t{nCapacity} * 2, kMaxValues);
+  reserveValues(std::max(nNeeded, nDoubled));
 }
 
-void ValueContainer::eraseValues(std::size_t nAt, std::size_t nCount) noexcept {
+template <class Self>
+void ValueContainer<Self>::eraseValues(std::size_t nAt, std::size_t nCount) noexcept {
+  Value* pValues = values();
   for (std::size_t i = nAt; i < nAt + nCount; ++i)
-    pItems[i].~Value();
-  moveBytes(pItems + nAt, pItems + nAt + nCount, nSize - nAt - nCount);
+    pValues[i].~Value();
+  moveBytes(pValues + nAt, pValues + nAt + nCount, nSize - nAt - nCount);
   nSize -= static_cast<std::uint32_t>(nCount);
 }
 
-void ValueContainer::insertNils(std::size_t nAt, std::size_t nCount) {
-  if (nSize + nCount > nCapacity)
-    reserveValues(std::max<std::size_t>(nSize + nCount, std::size_t{nCapacity} * 2));
-  moveBytes(pItems + nAt + nCount, pItems + nAt, nSize - nAt);
+template <class Self>
+void ValueContainer<Self>::insertNils(std::size_t nAt, std::size_t nCount) {
+  growFor(nSize + nCount);
+  Value* pValues = values();
+  moveBytes(pValues + nAt + nCount, pValues + nAt, nSize - nAt);
   for (std::size_t i = nAt; i < nAt + nCount; ++i)
-    new (pItems + i) Value();
+    new (pValues + i) Value();
   nSize += static_cast<std::uint32_t>(nCount);
 }
 
-void ValueContainer::releaseBuffer() noexcept {
-  freeBlock(pItems, std::size_t{nCapacity} * sizeof(Value));
-  pItems = nullptr;
-  nCapacity = 0;
-}
+template class ValueContainer<ValueArray>;
+template class ValueContainer<ValueMap>;
 
 }  // namespace ws

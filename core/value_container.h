@@ -1,58 +1,83 @@
 #pragma once
 
+// Reached through value_array.h and value_map.h, once Value is complete.
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "core/ref_counted.h"
 #include "core/small_blocks.h"
+#include "core/value.h"
 
 namespace ws {
 
-class Value;
+[[noreturn]] void throwTooManyValues();
+// Frees an array that only this value holds and whose values hold nothing
+// shared, without a call per array; false (and nothing done) otherwise.
+// Defined in value_array.h.
+inline bool releaseLeafArray(Value& value) noexcept;
 
-// Base of the shared arrays and maps: their values in one run. A container is
-// allocated with room for nInline values right behind its own fields, so a
-// decoded container is a single block; growing past that room moves the
-// values to a block of their own, which is always larger than the room.
-// Values hold no pointers into themselves, so moving them is a byte copy.
+// Base of the shared arrays and maps (Self): their values in one run. A
+// container is allocated with room for nInline values right behind its own
+// fields, so a decoded container is a single block of a 16-byte header and
+// its values. Growing past that room moves the values to a block of their
+// own, always larger than the room, whose address then sits in the room: no
+// field points at the values while they are inline, which keeps the header
+// at 16 bytes. Values hold no pointers into themselves, so moving them is a
+// byte copy.
+template <class Self>
 class ValueContainer : public SharedCount {
  protected:
-  static constexpr std::size_t kValueBytes = 16;
-
-  ValueContainer(Value* pRoom, std::uint32_t nRoom) noexcept
-      : nInline(nRoom), pItems(nRoom ? pRoom : nullptr), nCapacity(nRoom) {}
-  ~ValueContainer();  // inline, with the loops below, in value_array.h
-
+  static constexpr std::size_t kValueBytes = sizeof(Value);
   // Most values one container holds.
   static constexpr std::size_t kMaxValues = 0x7FFFFFFF;
 
-  // A pool block for a container of nFixed bytes with room for nRoom values.
-  // Inline, as freeing is: a decoded reply makes and frees one per container.
-  static void* allocateWithRoom(std::size_t nFixed, std::size_t nRoom) {
-    if (nRoom > kMaxValues) throwTooMany();
-    return allocateBlock(nFixed + nRoom * kValueBytes);
+  explicit ValueContainer(std::uint32_t nRoom) noexcept
+      : nInline(nRoom), lSelfFlag(false), nCapacity(nRoom) {}
+  ~ValueContainer() {
+    destroyValues();
+    if (ownsBuffer()) releaseBuffer();
+  }
+
+  // A pool block for a Self with room for nRoom values. The room is at
+  // least one value, where the address of an own buffer goes; nRoom comes
+  // back as the room given. Inline, as freeing is: a decoded reply makes and
+  // frees one per container.
+  static void* allocateWithRoom(std::size_t& nRoom) {
+    if (nRoom > kMaxValues) throwTooManyValues();
+    if (nRoom == 0) nRoom = 1;
+    return allocateBlock(sizeof(Self) + nRoom * kValueBytes);
   }
   // Destroys a container made in such a block, and frees the block.
-  template <class Container>
-  static void destroyWithRoom(Container* pContainer) noexcept {
-    const std::uint32_t nRoom = pContainer->nInline;
-    pContainer->~Container();
-    freeWithRoom(pContainer, sizeof(Container), nRoom);
+  static void destroyWithRoom(Self* pContainer) noexcept {
+    const std::size_t nRoom = pContainer->nInline;
+    pContainer->~Self();
+    freeBlock(pContainer, sizeof(Self) + nRoom * kValueBytes);
   }
-  static void freeWithRoom(void* pBlock, std::size_t nFixed, std::size_t nRoom) noexcept {
-    freeBlock(pBlock, nFixed + nRoom * kValueBytes);
+  // Frees the block of a container whose values need no destroying.
+  static void freeWithRoom(Self* pContainer) noexcept {
+    freeBlock(pContainer, sizeof(Self) + std::size_t{pContainer->nInline} * kValueBytes);
   }
-  [[noreturn]] static void throwTooMany();
 
+  Value* values() noexcept { return ownsBuffer() ? buffer() : room(); }
+  const Value* values() const noexcept { return const_cast<ValueContainer*>(this)->values(); }
+
+  // Room for exactly nCount values (no less than there is).
   void reserveValues(std::size_t nCount);
+  // Room for nNeeded values, doubling the room when it grows.
+  void growFor(std::size_t nNeeded);
   // The slot after the last value, nil, counted as a value.
-  Value* appendSlot();
+  Value* appendSlot() {
+    if (nSize == nCapacity) growFor(std::size_t{nSize} + 1);
+    return new (values() + nSize++) Value();
+  }
   // Takes over nCount values by copying their bytes into empty room; the
   // caller forgets the originals without destroying them.
   void adoptBytes(const Value* pFrom, std::size_t nCount) noexcept {
     // Decoded containers are mostly small: a loop beats a call to memmove.
-    char* pTo = reinterpret_cast<char*>(pItems) + std::size_t{nSize} * kValueBytes;
+    char* pTo = reinterpret_cast<char*>(values()) + std::size_t{nSize} * kValueBytes;
     const char* pBytes = reinterpret_cast<const char*>(pFrom);
     for (std::size_t i = 0; i < nCount * kValueBytes; i += kValueBytes)
       std::memcpy(pTo + i, pBytes + i, kValueBytes);
@@ -62,17 +87,59 @@ class ValueContainer : public SharedCount {
   void eraseValues(std::size_t nAt, std::size_t nCount) noexcept;
   // Opens nCount nil slots at nAt.
   void insertNils(std::size_t nAt, std::size_t nCount);
-  inline void truncateValues(std::size_t nCount) noexcept;
-  inline void clearValues() noexcept;
+  // Inline: releasing a decoded reply runs these once per container.
+  void truncateValues(std::size_t nCount) noexcept {
+    // Releasing a large container visits one block per element: asking for
+    // the blocks a few elements ahead hides most of the wait for memory.
+    constexpr std::uint32_t kAhead = 8;
+    Value* pValues = values();
+    while (nSize > nCount) {
+      if (nSize > nCount + kAhead) pValues[nSize - 1 - kAhead].prefetchPayload();
+      pValues[--nSize].~Value();
+    }
+  }
+  // The destructor's loop: nobody holds the container any more, so no
+  // element's release can look at it, and the count is stored once.
+  void destroyValues() noexcept {
+    constexpr std::uint32_t kAhead = 8;
+    Value* pValues = values();
+    for (std::uint32_t i = nSize; i > 0; --i) {
+      if (i > kAhead) pValues[i - 1 - kAhead].prefetchPayload();
+      Value& value = pValues[i - 1];
+      // Rows of coordinates and amounts are arrays of numbers: freeing
+      // them here saves a call per row.
+      if (value.isArray() && releaseLeafArray(value)) continue;
+      value.~Value();
+    }
+    nSize = 0;
+  }
+  void clearValues() noexcept {
+    truncateValues(0);
+    if (ownsBuffer()) releaseBuffer();
+  }
 
-  std::uint32_t nInline;  // values the container's own block has room for
-  Value* pItems;
+  std::uint32_t nInline : 31;   // values the container's own block has room for
+  std::uint32_t lSelfFlag : 1;  // kept for Self (a map's case-insensitive mode)
   std::uint32_t nSize = 0;
   std::uint32_t nCapacity;
 
+  bool ownsBuffer() const noexcept { return nCapacity > roomSize(); }
+
  private:
-  bool ownsBuffer() const noexcept { return nCapacity > nInline; }
-  void releaseBuffer() noexcept;
+  std::uint32_t roomSize() const noexcept { return nInline; }
+  Value* room() noexcept { return reinterpret_cast<Value*>(static_cast<Self*>(this) + 1); }
+  Value* buffer() noexcept {
+    Value* pBuffer;
+    std::memcpy(static_cast<void*>(&pBuffer), static_cast<const void*>(room()), sizeof pBuffer);
+    return pBuffer;
+  }
+  void setBuffer(Value* pBuffer) noexcept {
+    std::memcpy(static_cast<void*>(room()), static_cast<const void*>(&pBuffer), sizeof pBuffer);
+  }
+  void releaseBuffer() noexcept {
+    freeBlock(buffer(), std::size_t{nCapacity} * kValueBytes);
+    nCapacity = roomSize();
+  }
 };
 
 }  // namespace ws

@@ -16,17 +16,17 @@ Value ValueMap::adoptingValues(Ref<KeyList> hKeys, Value* pValues, std::size_t n
 
 std::optional<std::size_t> ValueMap::indexOf(std::string_view cKey) const {
   if (!pKeys) return std::nullopt;
-  return pKeys->find(cKey, lIgnoreCase);
+  return pKeys->find(cKey, lSelfFlag);
 }
 
 Value* ValueMap::find(std::string_view cKey) {
   const auto pos = indexOf(cKey);
-  return pos ? &pItems[*pos] : nullptr;
+  return pos ? &values()[*pos] : nullptr;
 }
 
 const Value* ValueMap::find(std::string_view cKey) const {
   const auto pos = indexOf(cKey);
-  return pos ? &pItems[*pos] : nullptr;
+  return pos ? &values()[*pos] : nullptr;
 }
 
 KeyList& ValueMap::ownKeys() {
@@ -44,7 +44,7 @@ void ValueMap::append(Value key, Value value) {
 
 void ValueMap::assign(std::string_view cKey, Value value) {
   if (const auto pos = indexOf(cKey)) {
-    pItems[*pos] = std::move(value);
+    values()[*pos] = std::move(value);
     return;
   }
   append(Value::string(cKey), std::move(value));
@@ -52,7 +52,7 @@ void ValueMap::assign(std::string_view cKey, Value value) {
 
 void ValueMap::assign(const Value& key, Value value) {
   if (const auto pos = indexOf(key.str())) {
-    pItems[*pos] = std::move(value);
+    values()[*pos] = std::move(value);
     return;
   }
   append(key.isString() ? key : Value::string(key.str()), std::move(value));
@@ -77,7 +77,7 @@ void ValueMap::clear() {
 }
 
 void ValueMap::setCaseInsensitive(bool lIgnore) {
-  lIgnoreCase = lIgnore;
+  lSelfFlag = lIgnore;
 }
 
 }  // namespace ws

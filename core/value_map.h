@@ -17,7 +17,7 @@ namespace ws {
 // assigning to a missing key appends, to an existing key replaces in place.
 // Look-up is O(1): small maps scan, larger ones keep a hash index. The keys
 // live in a KeyList that maps with the same keys share.
-class ValueMap final : public ValueContainer {
+class ValueMap final : public ValueContainer<ValueMap> {
  public:
   // One entry as seen through the map.
   struct Entry {
@@ -59,13 +59,11 @@ class ValueMap final : public ValueContainer {
     std::size_t nPos = 0;
   };
 
-  // A map held by value (a member or a local); shared maps come from create().
-  ValueMap() noexcept : ValueContainer(nullptr, 0) {}
   // A fresh empty map with room for nRoom values in its own block; its
   // count of references is still zero.
   static ValueMap* create(std::size_t nRoom = 0) {
-    return new (allocateWithRoom(sizeof(ValueMap), nRoom))
-        ValueMap(static_cast<std::uint32_t>(nRoom));
+    void* pBlock = allocateWithRoom(nRoom);
+    return new (pBlock) ValueMap(static_cast<std::uint32_t>(nRoom));
   }
   // Destroys and frees a map of any room.
   // Gives up a reference (for Ref); the last one deletes.
@@ -88,8 +86,8 @@ class ValueMap final : public ValueContainer {
   bool empty() const noexcept { return nSize == 0; }
   std::string_view keyAt(std::size_t nIndex) const { return pKeys->at(nIndex).str(); }
   const Value& keyValueAt(std::size_t nIndex) const { return pKeys->at(nIndex); }
-  Value& valueAt(std::size_t nIndex) { return pItems[nIndex]; }
-  const Value& valueAt(std::size_t nIndex) const { return pItems[nIndex]; }
+  Value& valueAt(std::size_t nIndex) { return values()[nIndex]; }
+  const Value& valueAt(std::size_t nIndex) const { return values()[nIndex]; }
   // The shared key list (null while the map is empty).
   const KeyList* keyList() const noexcept { return pKeys.get(); }
 
@@ -108,19 +106,18 @@ class ValueMap final : public ValueContainer {
 
   // Case-insensitive mode compares keys ignoring ASCII letter case.
   void setCaseInsensitive(bool lIgnoreCase);
-  bool caseInsensitive() const noexcept { return lIgnoreCase; }
+  bool caseInsensitive() const noexcept { return lSelfFlag; }
 
   Iterator begin() const noexcept { return {this, 0}; }
   Iterator end() const noexcept { return {this, nSize}; }
 
  private:
-  explicit ValueMap(std::uint32_t nRoom) noexcept
-      : ValueContainer(reinterpret_cast<Value*>(this + 1), nRoom) {}
+  friend class ValueContainer<ValueMap>;
+  explicit ValueMap(std::uint32_t nRoom) noexcept : ValueContainer(nRoom) {}
   void append(Value key, Value value);
   KeyList& ownKeys();
 
-  Ref<KeyList> pKeys;
-  bool lIgnoreCase = false;
+  Ref<KeyList> pKeys;  // the case-insensitive mode is the base's lSelfFlag
 };
 
 static_assert(sizeof(ValueMap) % alignof(Value) == 0, "values follow the header");

@@ -156,7 +156,8 @@ void addMapRowColumns(TXBrowse& oBrw, ValueArray& rows) {
   for (Value& row : rows)
     if (row.isMap()) row.mapRef().setCaseInsensitive(true);
   std::vector<std::string> keys;
-  ValueMap seen;
+  Value hSeen = Value::map();
+  ValueMap& seen = hSeen.mapRef();
   seen.setCaseInsensitive(true);
   const std::size_t nScan = std::min(rows.size(), kKeyScanRows);
   for (std::size_t i = 0; i < nScan; ++i) {

@@ -33,7 +33,7 @@ TXBrowse::TXBrowse() {
   };
   bClrGrad = headerGradient;
   bOnSkip = [] {};
-  hVars.setCaseInsensitive(true);
+  hVars.mapRef().setCaseInsensitive(true);
 }
 
 TXBrowse::~TXBrowse() = default;
@@ -63,16 +63,16 @@ TXBrwColumn* TXBrowse::AddCol() {
 }
 
 void TXBrowse::AddVar(std::string_view cName, ws::Value uValue) {
-  hVars.assign(cName, std::move(uValue));
+  hVars.mapRef().assign(cName, std::move(uValue));
 }
 
 ws::Value TXBrowse::Var(std::string_view cName) const {
-  const ws::Value* found = hVars.find(cName);
+  const ws::Value* found = hVars.mapRef().find(cName);
   return found ? *found : ws::Value();
 }
 
 void TXBrowse::SetVar(std::string_view cName, ws::Value uValue) {
-  hVars.assign(cName, std::move(uValue));
+  hVars.mapRef().assign(cName, std::move(uValue));
 }
 
 template <class Body, class Fallback>

@@ -235,7 +235,7 @@ class TXBrowse {
   void ensureColumnVisible();
 
   GridView* pView = nullptr;
-  ValueMap hVars;
+  ws::Value hVars = ws::Value::map();  // the browse's own variables, case-insensitive
   std::vector<std::function<void()>> aAfterAdjust;
   std::optional<int> nStretchedCol;  // creation order of the last stretched column
   int nWidthBeforeStretch = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/json_reader.h"
+#include "core/small_blocks.h"
 #include "core/value_map.h"
 
 namespace ws {
@@ -28,7 +29,7 @@ void expectSame(const ValueArray& array, const std::vector<Value>& model, int nS
 // them) or empty; every operation must keep the same elements as a vector
 // would, across the move out of the inline room and after a clear.
 TEST(ValueArray, operationsMatchAVectorAcrossInlineRoomAndGrowth) {
-  for (const char* cStart : {"[]", "[1,2]", "[\"a\",[3],{\"k\":4},5.5,null]"}) {
+  for (const char* cStart : {"[]", "[7]", "[1,2]", "[\"a\",[3],{\"k\":4},5.5,null]"}) {
     const Value aArray = readJson(cStart);
     ValueArray& array = aArray.items();
     std::vector<Value> model(array.begin(), array.end());
@@ -84,10 +85,30 @@ TEST(ValueArray, copiesShareTheArrayAndOutliveTheDocument) {
   EXPECT_EQ(aInner.items()[2].asInt64(), 9);
 }
 
+// Releasing a document gives back every block it took, whatever its inner
+// arrays hold: a second decode and release of the same text must leave the
+// pool exactly as the first did. A block kept back or freed twice shows.
+TEST(ValueArray, releasingADocumentReturnsEveryBlock) {
+  const char* aDocuments[] = {
+      "[[1,2],[3.5,-4],[5,6]]",
+      R"([[1,"a string long enough for the heap"],[2,"short"]])",
+      R"([[[]],[[1]],[{}],[{"k":[1]}],[[1,2],[3,[4]]]])",
+      R"({"rows":[[1,2],[true,null,"x"]],"more":{"a":[[]]}})",
+  };
+  for (const char* cDocument : aDocuments) {
+    auto decodeAndDrop = [&] { const Value aDocument = readJson(cDocument); };
+    decodeAndDrop();
+    const std::size_t nIdle = idleBlockBytes();
+    decodeAndDrop();
+    EXPECT_EQ(idleBlockBytes(), nIdle) << cDocument;
+  }
+}
+
 // A decoded map keeps its values in its own block; new keys move them out.
 TEST(ValueMap, decodedMapGrowsAndErasesLikeABuiltOne) {
   const Value hDecoded = readJson(R"({"a":1,"b":"two","c":[3]})");
   ValueMap& map = hDecoded.mapRef();
+  map.setCaseInsensitive(true);  // a mode kept beside the room's size
   for (int i = 0; i < 40; ++i)
     map.assign("k" + std::to_string(i), longText(i));
   map.eraseAt(1);
@@ -96,7 +117,7 @@ TEST(ValueMap, decodedMapGrowsAndErasesLikeABuiltOne) {
   EXPECT_EQ(map.keyAt(0), "a");
   EXPECT_EQ(map.valueAt(0).asInt64(), 10);
   EXPECT_EQ(map.keyAt(1), "c");
-  EXPECT_TRUE(*map.find("k39") == longText(39));
+  EXPECT_TRUE(*map.find("K39") == longText(39));
   EXPECT_EQ(map.find("b"), nullptr);
   map.clear();
   map.assign("z", Value::integer(1));

@@ -109,7 +109,8 @@ TEST(Date, printsMonthDayTwoDigitYear) {
 }
 
 TEST(ValueMap, keepsInsertionOrderAndReplacesInPlace) {
-  ValueMap map;
+  Value hMap = Value::map();
+  ValueMap& map = hMap.mapRef();
   map.assign("B", Value::integer(1));
   map.assign("a", Value::integer(2));
   map.assign("B", Value::integer(3));
@@ -121,7 +122,8 @@ TEST(ValueMap, keepsInsertionOrderAndReplacesInPlace) {
 
 TEST(ValueMap, keysAreByteExactUnlessCaseInsensitive) {
   for (int count : {3, 200}) {  // scanned and indexed sizes
-    ValueMap map;
+    Value hMap = Value::map();
+    ValueMap& map = hMap.mapRef();
     for (int i = 0; i < count; ++i)
       map.assign("key" + std::to_string(i), Value::integer(i));
     map.assign("Ano", Value::integer(-1));
@@ -139,7 +141,8 @@ TEST(ValueMap, keysAreByteExactUnlessCaseInsensitive) {
 }
 
 TEST(ValueMap, eraseKeepsOrderAndLookUp) {
-  ValueMap map;
+  Value hMap = Value::map();
+  ValueMap& map = hMap.mapRef();
   for (int i = 0; i < 20; ++i)
     map.assign(std::to_string(i), Value::integer(i));
   ASSERT_NE(map.find("5"), nullptr);
