@@ -34,12 +34,20 @@ std::shared_ptr<void> decodeWithReader(const std::string& bytes, WalkTotals& tot
   return tree;
 }
 
-std::shared_ptr<void> decodeWithRapidJson(const std::string& bytes, WalkTotals& totals) {
+template <unsigned kFlags>
+std::shared_ptr<void> decodeWithRapidJsonFlags(const std::string& bytes, WalkTotals& totals) {
   auto document = std::make_shared<rapidjson::Document>();
-  document->Parse(bytes.data(), bytes.size());
+  document->Parse<kFlags>(bytes.data(), bytes.size());
   totals = walkTree(static_cast<const rapidjson::Value&>(*document));
   return document;
 }
+
+// The default parse rounds a long decimal fraction by one multiplication and
+// can miss the nearest double (13% of canada.json's numbers); with full
+// precision it gives the nearest double always, as the reader does.
+constexpr auto decodeWithRapidJson = decodeWithRapidJsonFlags<rapidjson::kParseDefaultFlags>;
+constexpr auto decodeWithRapidJsonFullPrecision =
+    decodeWithRapidJsonFlags<rapidjson::kParseFullPrecisionFlag>;
 
 std::shared_ptr<void> decodeWithNlohmann(const std::string& bytes, WalkTotals& totals) {
   auto document = std::make_shared<nlohmann::ordered_json>(
@@ -82,11 +90,11 @@ void runDecoder(benchmark::State& state, const std::string& cInput, const Decode
   state.counters["nodes"] = static_cast<double>(totals.nNodes);
 }
 
-// The reader against RapidJSON in one loop: each iteration decodes the input
-// with both, one right after the other (in turns, which one first), and the counter speed_ratio is
-// the median over iterations of RapidJSON's time divided by the reader's (above 1: the reader is
+// The reader against a RapidJSON parse in one loop: each iteration decodes the input with both,
+// one right after the other (in turns, which one first), and the counter speed_ratio is the
+// median over iterations of RapidJSON's time divided by the reader's (above 1: the reader is
 // faster). A machine whose speed drifts between benchmarks moves both halves of a pair alike.
-void runPaired(benchmark::State& state, const std::string& cInput) {
+void runPaired(benchmark::State& state, const std::string& cInput, const Decoder& rapidJson) {
   const BenchInput& input = benchInput(cInput);
   if (!input.cError.empty()) {
     state.SkipWithError(input.cError.c_str());
@@ -106,7 +114,7 @@ void runPaired(benchmark::State& state, const std::string& cInput) {
     double nReader = 0.0;
     double nRapidJson = 0.0;
     if (lReaderFirst) nReader = secondsOf(decodeWithReader, input.cBytes);
-    nRapidJson = secondsOf(decodeWithRapidJson, input.cBytes);
+    nRapidJson = secondsOf(rapidJson, input.cBytes);
     if (!lReaderFirst) nReader = secondsOf(decodeWithReader, input.cBytes);
     lReaderFirst = !lReaderFirst;
     ratios.push_back(nRapidJson / nReader);
@@ -126,6 +134,7 @@ int main(int argc, char** argv) {
   const std::pair<const char*, Decoder> decoders[] = {
       {"wscheck", decodeWithReader},
       {"rapidjson", decodeWithRapidJson},
+      {"rapidjson_full_precision", decodeWithRapidJsonFullPrecision},
       {"nlohmann_ordered", decodeWithNlohmann},
       {"qjsondocument", decodeWithQt},
   };
@@ -136,12 +145,18 @@ int main(int argc, char** argv) {
           [input, decode = decoder](benchmark::State& state) { runDecoder(state, input, decode); })
           ->Unit(benchmark::kMillisecond)
           ->MinTime(input.starts_with("invoices") ? 2.0 : 0.5);
+  const std::pair<const char*, Decoder> pairings[] = {
+      {"paired_with_rapidjson", decodeWithRapidJson},
+      {"paired_with_rapidjson_full_precision", decodeWithRapidJsonFullPrecision},
+  };
   for (const std::string& input : benchInputNames())
-    benchmark::RegisterBenchmark((input + "/paired_with_rapidjson").c_str(),
-                                 [input](benchmark::State& state) { runPaired(state, input); })
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->MinTime(input.starts_with("invoices") ? 4.0 : 1.0);
+    for (const auto& [name, rapidJson] : pairings)
+      benchmark::RegisterBenchmark(
+          (input + "/" + name).c_str(),
+          [input, rapidJson](benchmark::State& state) { runPaired(state, input, rapidJson); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime()
+          ->MinTime(input.starts_with("invoices") ? 4.0 : 1.0);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
