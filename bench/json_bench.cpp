@@ -90,6 +90,11 @@ void runDecoder(benchmark::State& state, const std::string& cInput, const Decode
   state.counters["nodes"] = static_cast<double>(totals.nNodes);
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 // The reader against a RapidJSON parse in one loop: each iteration decodes the input with both,
 // one right after the other (in turns, which one first), and the counter speed_ratio is the
 // median over iterations of RapidJSON's time divided by the reader's (above 1: the reader is
@@ -109,6 +114,8 @@ void runPaired(benchmark::State& state, const std::string& cInput, const Decoder
     return std::chrono::duration<double>(Clock::now() - start).count();
   };
   std::vector<double> ratios;
+  std::vector<double> readerSeconds;
+  std::vector<double> rapidJsonSeconds;
   bool lReaderFirst = true;  // alternates, so that neither always runs on the other's heap
   for (auto _ : state) {
     double nReader = 0.0;
@@ -118,10 +125,16 @@ void runPaired(benchmark::State& state, const std::string& cInput, const Decoder
     if (!lReaderFirst) nReader = secondsOf(decodeWithReader, input.cBytes);
     lReaderFirst = !lReaderFirst;
     ratios.push_back(nRapidJson / nReader);
+    readerSeconds.push_back(nReader);
+    rapidJsonSeconds.push_back(nRapidJson);
     state.SetIterationTime(nReader + nRapidJson);
   }
-  std::sort(ratios.begin(), ratios.end());
-  state.counters["speed_ratio"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+  if (ratios.empty()) return;
+  // Each side's speed over the same iterations, in MB/s, beside the ratio.
+  const double nMegabytes = static_cast<double>(input.cBytes.size()) / 1e6;
+  state.counters["speed_ratio"] = median(ratios);
+  state.counters["reader_MBps"] = nMegabytes / median(readerSeconds);
+  state.counters["rapidjson_MBps"] = nMegabytes / median(rapidJsonSeconds);
 }
 
 }  // namespace
