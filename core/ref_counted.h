@@ -24,9 +24,11 @@ class SharedCount {
   bool dropRef() const noexcept {
     // The sole holder needs no atomic decrement: no one else can touch the
     // count. Releasing a decoded tree is almost all sole holders.
-    return nRefs.load(std::memory_order_acquire) == 1 ||
-           nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1;
+    return soleHolder() || nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1;
   }
+  // True when the caller's reference is the only one; what other holders
+  // did before they let go is then visible to the caller.
+  bool soleHolder() const noexcept { return nRefs.load(std::memory_order_acquire) == 1; }
   std::uint32_t refCount() const noexcept { return nRefs.load(std::memory_order_relaxed); }
 
  protected:

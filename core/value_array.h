@@ -83,7 +83,7 @@ class ValueArray final : public ValueContainer<ValueArray> {
   // Frees the array when this is its last reference and it holds no shared
   // values in its own block: nothing in it needs destroying.
   bool releaseIfLeaf() noexcept {
-    if (refCount() != 1 || ownsBuffer()) return false;
+    if (!soleHolder() || ownsBuffer()) return false;
     const Value* pValues = values();
     for (std::uint32_t i = 0; i < nSize; ++i)
       if (!pValues[i].isPlain()) return false;
