@@ -23,22 +23,7 @@ class ValueArray final : public ValueContainer<ValueArray> {
   using const_iterator = const Value*;
   using size_type = std::size_t;
 
-  // A fresh array with room for nRoom elements in its own block; its count
-  // of references is still zero.
-  static ValueArray* create(std::size_t nRoom = 0) {
-    void* pBlock = allocateWithRoom(nRoom);
-    return new (pBlock) ValueArray(static_cast<std::uint32_t>(nRoom));
-  }
-  // Destroys and frees an array of any room.
-  // Gives up a reference (for Ref); the last one deletes.
-  void release() const noexcept {
-    if (dropRef()) delete const_cast<ValueArray*>(this);
-  }
-  static void operator delete(ValueArray* pArray, std::destroying_delete_t) noexcept {
-    destroyWithRoom(pArray);
-  }
-  static void* operator new(std::size_t) = delete;
-  static void* operator new(std::size_t, void* pPlace) noexcept { return pPlace; }
+  // create(nRoom), release() and deletion come from the base.
 
   std::size_t size() const noexcept { return nSize; }
   bool empty() const noexcept { return nSize == 0; }

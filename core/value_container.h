@@ -29,6 +29,25 @@ inline bool releaseLeafArray(Value& value) noexcept;
 // byte copy.
 template <class Self>
 class ValueContainer : public SharedCount {
+ public:
+  // A fresh, empty Self with room for nRoom values in its own block; its
+  // count of references is still zero.
+  static Self* create(std::size_t nRoom = 0) {
+    void* pBlock = allocateWithRoom(nRoom);
+    return new (pBlock) Self(static_cast<std::uint32_t>(nRoom));
+  }
+  // Gives up a reference (for Ref); the last one deletes.
+  void release() const noexcept {
+    if (dropRef()) delete static_cast<Self*>(const_cast<ValueContainer*>(this));
+  }
+  // Deleting destroys a Self of any room and frees its block. Only create()
+  // puts one on the heap: the block freed must be a pool block.
+  static void operator delete(ValueContainer* pContainer, std::destroying_delete_t) noexcept {
+    destroyWithRoom(static_cast<Self*>(pContainer));
+  }
+  static void* operator new(std::size_t) = delete;
+  static void* operator new(std::size_t, void* pPlace) noexcept { return pPlace; }
+
  protected:
   static constexpr std::size_t kValueBytes = sizeof(Value);
   // Most values one container holds.

@@ -59,23 +59,7 @@ class ValueMap final : public ValueContainer<ValueMap> {
     std::size_t nPos = 0;
   };
 
-  // A fresh empty map with room for nRoom values in its own block; its
-  // count of references is still zero.
-  static ValueMap* create(std::size_t nRoom = 0) {
-    void* pBlock = allocateWithRoom(nRoom);
-    return new (pBlock) ValueMap(static_cast<std::uint32_t>(nRoom));
-  }
-  // Destroys and frees a map of any room.
-  // Gives up a reference (for Ref); the last one deletes.
-  void release() const noexcept {
-    if (dropRef()) delete const_cast<ValueMap*>(this);
-  }
-  static void operator delete(ValueMap* pMap, std::destroying_delete_t) noexcept {
-    destroyWithRoom(pMap);
-  }
-  // Only create() puts a map on the heap: the block it frees must be a pool block.
-  static void* operator new(std::size_t) = delete;
-  static void* operator new(std::size_t, void* pPlace) noexcept { return pPlace; }
+  // create(nRoom), release() and deletion come from the base.
 
   // An "H" value over shared keys and the nCount values for them, taken
   // over by copying their bytes: the caller forgets the originals without
