@@ -32,8 +32,13 @@ class ValueContainer : public SharedCount {
  public:
   // A fresh, empty Self with room for nRoom values in its own block; its
   // count of references is still zero.
+  // The room is at least one value, where the address of an own buffer
+  // goes. Inline, as freeing is: a decoded reply makes and frees one per
+  // container.
   static Self* create(std::size_t nRoom = 0) {
-    void* pBlock = allocateWithRoom(nRoom);
+    if (nRoom > kMaxValues) throwTooManyValues();
+    if (nRoom == 0) nRoom = 1;
+    void* pBlock = allocateBlock(blockBytes(nRoom));
     return new (pBlock) Self(static_cast<std::uint32_t>(nRoom));
   }
   // Gives up a reference (for Ref); the last one deletes.
@@ -55,29 +60,21 @@ class ValueContainer : public SharedCount {
 
   explicit ValueContainer(std::uint32_t nRoom) noexcept
       : nInline(nRoom), lSelfFlag(false), nCapacity(nRoom) {}
-  ~ValueContainer() {
-    destroyValues();
-    if (ownsBuffer()) releaseBuffer();
-  }
+  ~ValueContainer() { clearValues(); }
 
-  // A pool block for a Self with room for nRoom values. The room is at
-  // least one value, where the address of an own buffer goes; nRoom comes
-  // back as the room given. Inline, as freeing is: a decoded reply makes and
-  // frees one per container.
-  static void* allocateWithRoom(std::size_t& nRoom) {
-    if (nRoom > kMaxValues) throwTooManyValues();
-    if (nRoom == 0) nRoom = 1;
-    return allocateBlock(sizeof(Self) + nRoom * kValueBytes);
+  // The size of a Self's pool block with room for nRoom values.
+  static std::size_t blockBytes(std::size_t nRoom) noexcept {
+    return sizeof(Self) + nRoom * kValueBytes;
   }
-  // Destroys a container made in such a block, and frees the block.
+  // Destroys a container made by create(), and frees its block.
   static void destroyWithRoom(Self* pContainer) noexcept {
     const std::size_t nRoom = pContainer->nInline;
     pContainer->~Self();
-    freeBlock(pContainer, sizeof(Self) + nRoom * kValueBytes);
+    freeBlock(pContainer, blockBytes(nRoom));
   }
   // Frees the block of a container whose values need no destroying.
   static void freeWithRoom(Self* pContainer) noexcept {
-    freeBlock(pContainer, sizeof(Self) + std::size_t{pContainer->nInline} * kValueBytes);
+    freeBlock(pContainer, blockBytes(pContainer->nInline));
   }
 
   Value* values() noexcept { return ownsBuffer() ? buffer() : room(); }
@@ -114,23 +111,12 @@ class ValueContainer : public SharedCount {
     Value* pValues = values();
     while (nSize > nCount) {
       if (nSize > nCount + kAhead) pValues[nSize - 1 - kAhead].prefetchPayload();
-      pValues[--nSize].~Value();
-    }
-  }
-  // The destructor's loop: nobody holds the container any more, so no
-  // element's release can look at it, and the count is stored once.
-  void destroyValues() noexcept {
-    constexpr std::uint32_t kAhead = 8;
-    Value* pValues = values();
-    for (std::uint32_t i = nSize; i > 0; --i) {
-      if (i > kAhead) pValues[i - 1 - kAhead].prefetchPayload();
-      Value& value = pValues[i - 1];
+      Value& value = pValues[--nSize];
       // Rows of coordinates and amounts are arrays of numbers: freeing
       // them here saves a call per row.
       if (value.isArray() && releaseLeafArray(value)) continue;
       value.~Value();
     }
-    nSize = 0;
   }
   void clearValues() noexcept {
     truncateValues(0);
