@@ -137,6 +137,18 @@ void runPaired(benchmark::State& state, const std::string& cInput, const Decoder
   state.counters["rapidjson_MBps"] = nMegabytes / median(rapidJsonSeconds);
 }
 
+// Registers one benchmark per input, named <input>/<cName>; the 100 MB reply
+// runs four times as long as the files.
+template <class Run>
+benchmark::internal::Benchmark* registerPerInput(const std::string& cInput, const char* cName,
+                                                 double nMinSeconds, Run run) {
+  return benchmark::RegisterBenchmark(
+             (cInput + "/" + cName).c_str(),
+             [cInput, run](benchmark::State& state) { run(state, cInput); })
+      ->Unit(benchmark::kMillisecond)
+      ->MinTime(cInput.starts_with("invoices") ? 4 * nMinSeconds : nMinSeconds);
+}
+
 }  // namespace
 
 }  // namespace ws::bench
@@ -151,25 +163,22 @@ int main(int argc, char** argv) {
       {"nlohmann_ordered", decodeWithNlohmann},
       {"qjsondocument", decodeWithQt},
   };
-  for (const std::string& input : benchInputNames())
-    for (const auto& [name, decoder] : decoders)
-      benchmark::RegisterBenchmark(
-          (input + "/" + name).c_str(),
-          [input, decode = decoder](benchmark::State& state) { runDecoder(state, input, decode); })
-          ->Unit(benchmark::kMillisecond)
-          ->MinTime(input.starts_with("invoices") ? 2.0 : 0.5);
   const std::pair<const char*, Decoder> pairings[] = {
       {"paired_with_rapidjson", decodeWithRapidJson},
       {"paired_with_rapidjson_full_precision", decodeWithRapidJsonFullPrecision},
   };
-  for (const std::string& input : benchInputNames())
+  for (const std::string& input : benchInputNames()) {
+    for (const auto& [name, decode] : decoders)
+      registerPerInput(input, name, 0.5, [decode](benchmark::State& state, const std::string& in) {
+        runDecoder(state, in, decode);
+      });
     for (const auto& [name, rapidJson] : pairings)
-      benchmark::RegisterBenchmark(
-          (input + "/" + name).c_str(),
-          [input, rapidJson](benchmark::State& state) { runPaired(state, input, rapidJson); })
-          ->Unit(benchmark::kMillisecond)
-          ->UseManualTime()
-          ->MinTime(input.starts_with("invoices") ? 4.0 : 1.0);
+      registerPerInput(input, name, 1.0,
+                       [rapidJson](benchmark::State& state, const std::string& in) {
+                         runPaired(state, in, rapidJson);
+                       })
+          ->UseManualTime();
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
