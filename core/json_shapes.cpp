@@ -109,7 +109,10 @@ ShapeGuesses::Guess ShapeGuesses::remember(const Ref<KeyList>& keys, std::size_t
   if (!keys || keys->size() == 0) return {};
   if (aSlots.empty()) aSlots.resize(kGuessSlots);
   Slot& slot = aSlots[slotOf(keys->at(0), nDepth)];
-  if (slot.keys != keys) slot = {keys, allKeysPlain(*keys)};
+  if (slot.keys != keys) {
+    if (slot.keys) aRetired.push_back(std::move(slot.keys));
+    slot = {keys, allKeysPlain(*keys)};
+  }
   return {slot.keys.get(), slot.lPlain};
 }
 

@@ -53,11 +53,18 @@ class ShapeCache {
 // object read that began with it. An object that follows a remembered list
 // is read by matching each key against the list: no search among its earlier
 // keys, since the list's keys are distinct, and no list to find at its end.
+//
+// A guess outlives the slot it came from: open objects keep theirs while
+// nested objects overwrite slots, and the maps built on a list may be
+// dropped (a repeated key replaces a value). So every list a guess names is
+// owned by the ShapeGuesses itself until it is destroyed, which the reader
+// does only after its last frame: a Guess borrows, and its borrow is always
+// alive.
 class ShapeGuesses {
  public:
   struct Guess {
-    KeyList* pKeys = nullptr;
-    bool lPlain = false;  // no key holds a byte that JSON writes escaped
+    KeyList* pKeys = nullptr;  // borrowed from the ShapeGuesses
+    bool lPlain = false;       // no key holds a byte that JSON writes escaped
   };
   // The list last remembered for an object at nDepth whose first key is
   // firstKey, or none.
@@ -72,6 +79,9 @@ class ShapeGuesses {
   };
   static std::size_t slotOf(const Value& firstKey, std::size_t nDepth) noexcept;
   std::vector<Slot> aSlots;
+  // Lists pushed out of their slot, kept alive for the guesses that still
+  // name them; at most one per object read.
+  std::vector<Ref<KeyList>> aRetired;
 };
 
 }  // namespace ws
