@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "core/key_hash.h"
+
 namespace ws {
 
 namespace {
@@ -12,6 +14,7 @@ constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
 constexpr std::size_t kMaxSharedKeys = 64;
 constexpr std::size_t kShapeSlots = 4096;
 constexpr std::size_t kGuessSlots = 256;
+constexpr std::size_t kMaxProbes = 16;
 
 // True when every key reads the same in JSON as in memory: no quotation
 // mark, backslash or control byte, which JSON writes escaped.
@@ -30,37 +33,45 @@ std::int64_t EntryIndex::scan(const Value* pKeys, std::size_t nCount, const Valu
   return -1;
 }
 
-std::int64_t EntryIndex::find(const Value* pKeys, std::size_t nCount, const Value& key) const {
+std::int64_t EntryIndex::find(const Value* pKeys, std::size_t nCount, const Value& key) {
   if (aSlots.empty()) return scan(pKeys, nCount, key);
+  nPendingHash = keyedHash(key.str());
   const std::size_t mask = aSlots.size() - 1;
-  for (std::size_t slot = key.stringHash() & mask;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = nPendingHash & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t pos = aSlots[slot];
     if (pos == kEmptySlot) return -1;
-    if (pKeys[pos].sameString(key)) return pos;
+    if (aHashes[pos] == nPendingHash && pKeys[pos].sameString(key)) return pos;
   }
 }
 
 void EntryIndex::added(const Value* pKeys, std::size_t nCount) {
   if (nCount <= kScanLimit) return;
-  if (aSlots.empty() || nCount * 2 > aSlots.size()) {
-    rebuild(pKeys, nCount);
+  if (aSlots.empty()) {
+    // The scan limit is passed: every key so far gets its hash now.
+    for (std::size_t i = 0; i < nCount; ++i)
+      aHashes.push_back(keyedHash(pKeys[i].str()));
+  } else {
+    aHashes.push_back(nPendingHash);  // the key find() just missed
+  }
+  if (nCount * 2 > aSlots.size()) {
+    rebuild(nCount);
     return;
   }
-  place(pKeys, nCount - 1);
+  place(nCount - 1);
 }
 
-void EntryIndex::rebuild(const Value* pKeys, std::size_t nCount) {
+void EntryIndex::rebuild(std::size_t nCount) {
   std::size_t capacity = 64;
   while (capacity < nCount * 4)
     capacity *= 2;
   aSlots.assign(capacity, kEmptySlot);
   for (std::size_t i = 0; i < nCount; ++i)
-    place(pKeys, i);
+    place(i);
 }
 
-void EntryIndex::place(const Value* pKeys, std::size_t nPos) {
+void EntryIndex::place(std::size_t nPos) {
   const std::size_t mask = aSlots.size() - 1;
-  std::size_t slot = pKeys[nPos].stringHash() & mask;
+  std::size_t slot = aHashes[nPos] & mask;
   while (aSlots[slot] != kEmptySlot)
     slot = (slot + 1) & mask;
   aSlots[slot] = static_cast<std::uint32_t>(nPos);
@@ -80,9 +91,14 @@ Ref<KeyList> ShapeCache::keysFor(Value* pKeys, std::size_t nCount) {
   if (aSlots.empty()) aSlots.resize(kShapeSlots);
   const std::size_t mask = aSlots.size() - 1;
   std::size_t slot = (nHash >> 20) & mask;
+  // The shape hash is fast, not keyed: a reply could make its shapes share
+  // one run of slots. The walk is cut short after a few slots, which costs
+  // such a shape only its sharing, so each object costs the same.
+  std::size_t nProbes = 0;
   for (; aSlots[slot].keys; slot = (slot + 1) & mask) {
     const Slot& candidate = aSlots[slot];
     if (candidate.nHash == nHash && candidate.keys->sameKeys(pKeys, nCount)) return candidate.keys;
+    if (++nProbes == kMaxProbes) return fresh();
   }
   Ref<KeyList> keys = fresh();
   // A document of ever new shapes stops being remembered once the table is

@@ -12,7 +12,8 @@ namespace ws {
 
 // Finds a repeated key among the keys an object has read so far: short key
 // lists are scanned, longer ones hashed, so that an object of a million keys
-// reads in linear time.
+// reads in linear time. The hash is keyed per process (core/key_hash.h): a
+// reply cannot choose keys that share one probe run.
 class EntryIndex {
  public:
   // Lists up to this many keys are scanned; longer ones get an index.
@@ -21,15 +22,18 @@ class EntryIndex {
   // The position of key among the nCount keys at pKeys, by comparing each.
   static std::int64_t scan(const Value* pKeys, std::size_t nCount, const Value& key) noexcept;
   // The position of key among the nCount keys at pKeys, or -1.
-  std::int64_t find(const Value* pKeys, std::size_t nCount, const Value& key) const;
-  // Records that the list at pKeys has grown to nCount keys.
+  std::int64_t find(const Value* pKeys, std::size_t nCount, const Value& key);
+  // Records that the list at pKeys has grown to nCount keys, the last one
+  // being the key that find() has just not found.
   void added(const Value* pKeys, std::size_t nCount);
 
  private:
-  void rebuild(const Value* pKeys, std::size_t nCount);
-  void place(const Value* pKeys, std::size_t nPos);
+  void rebuild(std::size_t nCount);
+  void place(std::size_t nPos);
 
-  std::vector<std::uint32_t> aSlots;  // empty while the list is scanned
+  std::vector<std::uint32_t> aSlots;   // empty while the list is scanned
+  std::vector<std::uint64_t> aHashes;  // of each key, by position, once indexed
+  std::uint64_t nPendingHash = 0;      // of the key find() looked up last
 };
 
 // Hands out one shared KeyList for every object of a document that has the

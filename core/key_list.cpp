@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "core/ascii_case.h"
+#include "core/key_hash.h"
+
 namespace ws {
 
 namespace {
@@ -11,29 +14,15 @@ namespace {
 constexpr std::size_t kScanLimit = 8;
 constexpr std::uint32_t kEmptySlot = 0xFFFFFFFFu;
 
-unsigned char foldAscii(unsigned char c) noexcept {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+std::uint64_t hashOf(std::string_view cKey, bool lIgnoreCase) noexcept {
+  return lIgnoreCase ? keyedHashFolded(cKey) : keyedHash(cKey);
 }
 
 }  // namespace
 
-std::uint64_t hashKey(std::string_view cKey, bool lIgnoreCase) noexcept {
-  std::uint64_t h = 1469598103934665603ull;
-  for (char ch : cKey) {
-    auto c = static_cast<unsigned char>(ch);
-    if (lIgnoreCase) c = foldAscii(c);
-    h = (h ^ c) * 1099511628211ull;
-  }
-  return h;
-}
-
 bool keysMatch(std::string_view a, std::string_view b, bool lIgnoreCase) noexcept {
-  if (a.size() != b.size()) return false;
-  if (!lIgnoreCase) return a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (foldAscii(static_cast<unsigned char>(a[i])) != foldAscii(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
+  if (!lIgnoreCase) return a == b;
+  return equalIgnoringAsciiCase(a, b);
 }
 
 // Open-addressing table of key positions for one comparison mode; dropped
@@ -46,7 +35,7 @@ class KeyList::Index {
 
   std::optional<std::size_t> find(std::string_view cKey) const {
     const std::size_t mask = aSlots.size() - 1;
-    for (std::size_t slot = hashKey(cKey, lIgnoreCase) & mask;; slot = (slot + 1) & mask) {
+    for (std::size_t slot = hashOf(cKey, lIgnoreCase) & mask;; slot = (slot + 1) & mask) {
       const std::uint32_t pos = aSlots[slot];
       if (pos == kEmptySlot) return std::nullopt;
       if (keysMatch(rKeys[pos].str(), cKey, lIgnoreCase)) return pos;
@@ -72,7 +61,7 @@ class KeyList::Index {
   }
   void place(std::size_t nPos) {
     const std::size_t mask = aSlots.size() - 1;
-    std::size_t slot = hashKey(rKeys[nPos].str(), lIgnoreCase) & mask;
+    std::size_t slot = hashOf(rKeys[nPos].str(), lIgnoreCase) & mask;
     while (aSlots[slot] != kEmptySlot)
       slot = (slot + 1) & mask;
     aSlots[slot] = static_cast<std::uint32_t>(nPos);

@@ -38,9 +38,6 @@ class KeyList : public RefCounted {
   mutable std::unique_ptr<Index> pIndex;  // built on the first look-up of a long list
 };
 
-// FNV-1a of a key, optionally with ASCII letters folded to lower case.
-std::uint64_t hashKey(std::string_view cKey, bool lIgnoreCase = false) noexcept;
-
 // Byte-exact or ASCII-case-insensitive key comparison.
 bool keysMatch(std::string_view a, std::string_view b, bool lIgnoreCase) noexcept;
 

@@ -1,0 +1,56 @@
+// Replies built to make decoding slow: keys chosen to share one run of hash
+// slots. The reader's key index hashes with a per-process secret, so such
+// keys spread like any others and an object of them reads in linear time.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <unordered_set>
+
+#include "core/json_reader.h"
+#include "core/key_hash.h"
+#include "core/value_map.h"
+#include "tests/support/hostile_replies.h"
+
+namespace ws {
+namespace {
+
+constexpr std::size_t kCraftedKeys = 200'000;
+
+TEST(JsonReaderHostile, keysCraftedForAnUnkeyedHashCollideThereButSpreadUnderTheKeyedOne) {
+  const auto aKeys = test::collidingKeys(kCraftedKeys);
+  std::unordered_set<std::uint64_t> unkeyedSlots;
+  std::unordered_set<std::uint64_t> keyedSlots;
+  constexpr std::uint64_t kSlotMask = (1u << 20) - 1;  // the index size for this many keys
+  for (const std::string& cKey : aKeys) {
+    unkeyedSlots.insert(Value::string(cKey).stringHash() & kSlotMask);
+    keyedSlots.insert(keyedHash(cKey) & kSlotMask);
+  }
+  EXPECT_EQ(unkeyedSlots.size(), 1u);
+  // 200,000 random draws among 2^20 slots leave about 181,000 distinct.
+  EXPECT_GT(keyedSlots.size(), 170'000u);
+}
+
+TEST(JsonReaderHostile, anObjectOfCraftedKeysReadsWholeAndInOrder) {
+  const auto aKeys = test::collidingKeys(kCraftedKeys);
+  const Value decoded = readJson(test::objectOfKeys(aKeys));
+  ASSERT_TRUE(decoded.isMap());
+  const ValueMap& hMap = decoded.mapRef();
+  ASSERT_EQ(hMap.size(), aKeys.size());
+  for (std::size_t i = 0; i < aKeys.size(); ++i)
+    ASSERT_EQ(hMap.keyAt(i), aKeys[i]) << i;
+  // Looking the keys up again goes through the map's own index.
+  for (std::size_t i = 0; i < aKeys.size(); i += 997)
+    EXPECT_EQ(hMap.indexOf(aKeys[i]), i);
+}
+
+TEST(JsonReaderHostile, keyedHashesFoldCaseOnlyWhenAsked) {
+  EXPECT_EQ(keyedHash("Numero"), keyedHash("Numero"));
+  EXPECT_NE(keyedHash("Numero"), keyedHash("numero"));
+  EXPECT_EQ(keyedHashFolded("Numero"), keyedHashFolded("nUMERO"));
+  const std::string cLong(300, 'K');
+  EXPECT_EQ(keyedHashFolded(cLong), keyedHashFolded(std::string(300, 'k')));
+}
+
+}  // namespace
+}  // namespace ws
