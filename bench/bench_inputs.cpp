@@ -4,6 +4,8 @@
 #include <fstream>
 #include <map>
 
+#include "tests/support/hostile_replies.h"
+
 namespace ws::bench {
 
 namespace {
@@ -21,7 +23,20 @@ std::string pathOf(const std::string& cName) {
   return environment("WSCHECK_BENCH_DATA", WSCHECK_BENCH_DATA) + "/" + cName + ".json";
 }
 
+// Replies a hostile service could send, made in memory: about 30 MB of
+// empty arrays or maps, and an object of 200,000 keys crafted to share one
+// run of an unkeyed hash table.
+constexpr std::size_t kHostileCopies = 10'000'000;
+const std::map<std::string, std::string (*)()> kHostile = {
+    {"hostile_empty_arrays", [] { return test::arrayOfCopies("[]", kHostileCopies); }},
+    {"hostile_empty_maps", [] { return test::arrayOfCopies("{}", kHostileCopies); }},
+    {"hostile_numbers", [] { return test::arrayOfCopies("1", 15'000'000); }},
+    {"hostile_colliding_keys", [] { return test::objectOfKeys(test::collidingKeys(200'000)); }},
+};
+
 BenchInput load(const std::string& cName) {
+  if (const auto it = kHostile.find(cName); it != kHostile.end())
+    return {cName, "(made in memory)", it->second(), {}};
   BenchInput input{cName, pathOf(cName), {}, {}};
   std::ifstream file(input.cPath, std::ios::binary | std::ios::ate);
   if (file) {
@@ -38,6 +53,13 @@ BenchInput load(const std::string& cName) {
 
 std::vector<std::string> benchInputNames() {
   return {"twitter", "citm_catalog", "canada", kInvoices};
+}
+
+std::vector<std::string> hostileInputNames() {
+  std::vector<std::string> aNames;
+  for (const auto& entry : kHostile)
+    aNames.push_back(entry.first);
+  return aNames;
 }
 
 const BenchInput& benchInput(const std::string& cName) {

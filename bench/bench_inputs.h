@@ -16,6 +16,9 @@ struct BenchInput {
 // Names of the inputs: the three standard files and the generated reply.
 std::vector<std::string> benchInputNames();
 
+// Names of the hostile inputs, made in memory on first use.
+std::vector<std::string> hostileInputNames();
+
 // The input of that name, read on first use: the standard files from the
 // shared benchmark data folder (WSCHECK_BENCH_DATA, else the folder fixed at
 // build time), the generated invoicing reply from WSCHECK_INVOICES.

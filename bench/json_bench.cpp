@@ -179,6 +179,12 @@ int main(int argc, char** argv) {
                        })
           ->UseManualTime();
   }
+  // Hostile replies: the reader's time and memory beside RapidJSON's.
+  for (const std::string& input : hostileInputNames())
+    for (const auto& [name, decode] : {decoders[0], decoders[1]})
+      registerPerInput(input, name, 0.5, [decode](benchmark::State& state, const std::string& in) {
+        runDecoder(state, in, decode);
+      });
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
