@@ -1,8 +1,17 @@
 # Shared target helpers: every folder is one static library, every test folder
 # one test executable, all built with the same warnings.
 
+# Warnings stop the build for developers and in CI (scripts/build turns this
+# on), not for everyone who builds: another compiler release may warn where
+# this one does not.
+option(WSCHECK_WERROR "Treat compiler warnings as errors" OFF)
+
 function(wscheck_set_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(WSCHECK_WERROR)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+  endif()
 endfunction()
 
 # wscheck_add_library(NAME [DEPS lib...] [EXCLUDE file...]) builds the folder's

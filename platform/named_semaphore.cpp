@@ -13,7 +13,10 @@ std::optional<NamedSemaphore> NamedSemaphore::openExisting(std::string_view cNam
   // POSIX names are "/" and up to NAME_MAX - 4 further bytes, none a "/".
   if (cName.empty() || cName.size() > NAME_MAX - 4 || cName.find('/') != std::string_view::npos)
     return std::nullopt;
-  const std::string cPosixName = "/" + std::string(cName);
+  // Appended rather than "/" + name: GCC 12 at -O3 warns (-Wrestrict) on an
+  // overlap that operator+ cannot have.
+  std::string cPosixName(1, '/');
+  cPosixName.append(cName);
   sem_t* pHandle = sem_open(cPosixName.c_str(), 0);  // no O_CREAT: never made here
   if (pHandle == SEM_FAILED) return std::nullopt;
   return NamedSemaphore(pHandle);
