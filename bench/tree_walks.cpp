@@ -11,6 +11,7 @@ namespace {
 
 void walk(const Value& v, WalkTotals& totals) {
   ++totals.nNodes;
+  if (v.isEmptyContainer()) return;  // a read-only walk makes no blocks
   switch (v.type()) {
     case Value::Type::String:
       totals.nStringBytes += v.str().size();

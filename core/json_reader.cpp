@@ -335,7 +335,15 @@ void Reader::closeTop() {
   Value& slot = slotOfTop();
   Value* pValues = aValues.data() + top.nValueStart;
   const std::size_t nCount = aValues.size() - top.nValueStart;
-  if (top.lMap) {
+  if (nCount == 0) {
+    // An empty container takes no block until the program uses it, so that
+    // a reply of empty containers holds a value per three bytes at most.
+    buildIn(slot, [&] {
+      return top.lMap ? Value::emptyMapWithoutBlock() : Value::emptyArrayWithoutBlock();
+    });
+    aKeys.truncate(top.nKeyStart);
+    if (top.lMap && aFrames.size() > 1) aFrames[aFrames.size() - 2].lastShape = {};
+  } else if (top.lMap) {
     Ref<KeyList> keys;
     ShapeGuesses::Guess shape = top.guess;
     if (shape.pKeys && top.nGuessed == shape.pKeys->size()) {

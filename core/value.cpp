@@ -43,6 +43,13 @@ std::uint64_t mixWord(std::uint64_t h, std::uint64_t word) noexcept {
 
 void Value::retainPayload() const noexcept {
   switch (tag()) {
+    case Tag::ArrayWithoutBlock:
+    case Tag::MapWithoutBlock:
+      // Noexcept as every copy is: a copy that cannot get the 16-byte
+      // block ends the process as any allocation failure would.
+      makeBlock();
+      big.pShared->addRef();
+      break;
     case Tag::HeapString:
     case Tag::Symbol:
       retainStringRep(big.pString);
@@ -144,6 +151,46 @@ Value Value::adoptArray(ValueArray* aFresh) {
 Value Value::array(Ref<ValueArray> aArray) {
   return sharedOf(Tag::Array, aArray.get());
 }
+Value Value::emptyArrayWithoutBlock() noexcept {
+  Value v;
+  v.big.tag = Tag::ArrayWithoutBlock;
+  return v;
+}
+
+Value Value::emptyMapWithoutBlock() noexcept {
+  Value v;
+  v.big.tag = Tag::MapWithoutBlock;
+  return v;
+}
+
+bool Value::isEmptyContainer() const noexcept {
+  switch (tag()) {
+    case Tag::ArrayWithoutBlock:
+    case Tag::MapWithoutBlock:
+      return true;
+    case Tag::Array:
+      return arrayRef().empty();
+    case Tag::Map:
+      return mapRef().empty();
+    default:
+      return false;
+  }
+}
+
+void Value::makeBlock() const {
+  if (tag() == Tag::ArrayWithoutBlock) {
+    const SharedCount* pFresh = ValueArray::create();
+    pFresh->adoptFirstRef();
+    big.pShared = pFresh;
+    big.tag = Tag::Array;
+  } else if (tag() == Tag::MapWithoutBlock) {
+    const SharedCount* pFresh = ValueMap::create();
+    pFresh->adoptFirstRef();
+    big.pShared = pFresh;
+    big.tag = Tag::Map;
+  }
+}
+
 Value Value::map() {
   return adoptMap(ValueMap::create());
 }
@@ -237,6 +284,7 @@ std::uint64_t Value::stringHash() const noexcept {
 }
 
 ValueMap& Value::mapRef() const {
+  if (tag() == Tag::MapWithoutBlock) makeBlock();
   return *static_cast<ValueMap*>(const_cast<SharedCount*>(big.pShared));
 }
 Object& Value::objectRef() const {
@@ -252,6 +300,12 @@ const void* Value::pointerValue() const noexcept {
 }
 const void* Value::identity() const noexcept {
   switch (tag()) {
+    case Tag::ArrayWithoutBlock:
+    case Tag::MapWithoutBlock:
+      // The identity must stay what it is once the block exists: walks
+      // note a container's identity before they read it.
+      makeBlock();
+      return big.pShared;
     case Tag::Array:
     case Tag::Map:
     case Tag::Object:

@@ -44,8 +44,10 @@ class Value {
 
   Value() noexcept { clearToNil(); }
   Value(const Value& other) noexcept {
+    // First: an empty array or map without its block gets one here, which
+    // both values then share.
+    if (other.holdsShared()) other.retainPayload();
     std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
-    if (holdsShared()) retainPayload();
   }
   Value(Value&& other) noexcept {
     std::memcpy(static_cast<void*>(this), &other, sizeof(Value));
@@ -109,6 +111,12 @@ class Value {
   static Value adoptArray(ValueArray* aFresh);
   static Value map();
   static Value map(Ref<ValueMap> hMap);
+  // An empty array or map that takes no block until it is first used: a
+  // reply of nothing but empty containers then holds a value per container.
+  // Any access to the container, or a copy of the value (which must share
+  // it), makes the block; so the program sees an ordinary empty container.
+  static Value emptyArrayWithoutBlock() noexcept;
+  static Value emptyMapWithoutBlock() noexcept;
   // Takes over a map just made with new (reference count still zero); saves
   // the reader the count traffic of a Ref.
   static Value adoptMap(ValueMap* hFresh);
@@ -128,8 +136,12 @@ class Value {
   bool isLogical() const noexcept { return tag() == Tag::Logical; }
   bool isNumber() const noexcept { return type() == Type::Number; }
   bool isString() const noexcept { return type() == Type::String; }
-  bool isArray() const noexcept { return tag() == Tag::Array; }
-  bool isMap() const noexcept { return tag() == Tag::Map; }
+  bool isArray() const noexcept { return tag() == Tag::Array || tag() == Tag::ArrayWithoutBlock; }
+  bool isMap() const noexcept { return tag() == Tag::Map || tag() == Tag::MapWithoutBlock; }
+  // An array or map with nothing in it; asks without making a block.
+  bool isEmptyContainer() const noexcept;
+  // An array whose block exists (releasing it may free memory).
+  bool holdsArrayBlock() const noexcept { return tag() == Tag::Array; }
   bool isObject() const noexcept { return tag() == Tag::Object; }
   bool isBlock() const noexcept { return tag() == Tag::Block; }
 
@@ -194,6 +206,7 @@ class Value {
     if (holdsShared()) __builtin_prefetch(big.pShared);
   }
   // Identity of a shared instance (array, map, object, block); null otherwise.
+  // An empty container gets its block here, so that the identity stays.
   const void* identity() const noexcept;
 
   // Deep equality: same type and same contents; numbers compare by value.
@@ -216,6 +229,10 @@ class Value {
     Map,
     Object,
     Block,
+    // Empty containers that have no block yet; counted as shared, so that
+    // copying one goes where the block is made.
+    ArrayWithoutBlock,
+    MapWithoutBlock,
     // Strings of up to kShortMax bytes live inside the value; the tag holds
     // the length.
     ShortString = 0x20,
@@ -248,27 +265,32 @@ class Value {
     Tag tag;
     char aChars[kShortMax];
   };
+  // Mutable: an empty container's block is made on first use, through
+  // const values as well (see emptyArrayWithoutBlock).
   union {
-    Big big;
-    Small small;
+    mutable Big big;
+    mutable Small small;
   };
 
   static constexpr Type kTypeOfTag[] = {
-      Type::Nil,   Type::Logical,   Type::Number,  Type::Number, Type::Number,
-      Type::Date,  Type::Timestamp, Type::Pointer, Type::String, Type::Symbol,
-      Type::Array, Type::Map,       Type::Object,  Type::Block,
+      Type::Nil,       Type::Logical, Type::Number, Type::Number, Type::Number, Type::Date,
+      Type::Timestamp, Type::Pointer, Type::String, Type::Symbol, Type::Array,  Type::Map,
+      Type::Object,    Type::Block,   Type::Array,  Type::Map,
   };
 
   Tag tag() const noexcept { return big.tag; }
   bool holdsShared() const noexcept {
     return static_cast<std::uint8_t>(big.tag) - static_cast<std::uint8_t>(Tag::HeapString) <=
-           static_cast<std::uint8_t>(Tag::Block) - static_cast<std::uint8_t>(Tag::HeapString);
+           static_cast<std::uint8_t>(Tag::MapWithoutBlock) -
+               static_cast<std::uint8_t>(Tag::HeapString);
   }
   bool isShortString() const noexcept {
     return static_cast<std::uint8_t>(big.tag) >= static_cast<std::uint8_t>(Tag::ShortString);
   }
   void clearToNil() noexcept { std::memset(static_cast<void*>(this), 0, sizeof(Value)); }
   void retainPayload() const noexcept;
+  // Gives an empty container without a block its block.
+  void makeBlock() const;
   void releasePayload() noexcept;
   static Value sharedOf(Tag tag, const SharedCount* pShared);
   // A value holding the first reference to an instance made just now.

@@ -84,6 +84,8 @@ class ValueArray final : public ValueContainer<ValueArray> {
 static_assert(sizeof(ValueArray) % alignof(Value) == 0, "elements follow the header");
 
 inline ValueArray& Value::arrayRef() const {
+  if (tag() == Tag::ArrayWithoutBlock) [[unlikely]]
+    makeBlock();
   return *static_cast<ValueArray*>(const_cast<SharedCount*>(big.pShared));
 }
 inline ValueArray& Value::items() const {
@@ -91,7 +93,7 @@ inline ValueArray& Value::items() const {
 }
 
 inline bool releaseLeafArray(Value& value) noexcept {
-  return value.arrayRef().releaseIfLeaf();
+  return value.holdsArrayBlock() && value.arrayRef().releaseIfLeaf();
 }
 
 // Equality of two element runs, element by element.

@@ -54,3 +54,45 @@ TEST(JsonReaderHostile, keyedHashesFoldCaseOnlyWhenAsked) {
 
 }  // namespace
 }  // namespace ws
+
+namespace ws {
+namespace {
+
+// Empty arrays and maps of a reply take no block until used; used, they
+// behave as any container: shared by every copy, changed in place.
+TEST(JsonReaderHostile, emptyContainersWithoutBlocksBehaveAsSharedContainers) {
+  const Value decoded = readJson(R"({"lines":[],"extra":{},"rows":[[],{}]})");
+  const ValueMap& hReply = decoded.mapRef();
+  EXPECT_TRUE(decoded == readJson(R"({"lines":[],"extra":{},"rows":[[],{}]})"));
+  EXPECT_EQ(hReply.find("lines")->typeLetter(), 'A');
+  EXPECT_EQ(hReply.find("extra")->typeLetter(), 'H');
+
+  // A copy taken before the first change sees the change: both share.
+  Value lines = *hReply.find("lines");
+  lines.items().push_back(Value::integer(7));
+  ASSERT_EQ(hReply.find("lines")->items().size(), 1u);
+  EXPECT_EQ(hReply.find("lines")->identity(), lines.identity());
+
+  Value extra;
+  extra = *hReply.find("extra");
+  extra.mapRef().assign("k", Value::string("v"));
+  EXPECT_TRUE(*hReply.find("extra")->mapRef().find("k") == Value::string("v"));
+
+  // Changed in place through the tree itself.
+  hReply.find("rows")->items()[0].items().push_back(Value::integer(1));
+  hReply.find("rows")->items()[1].mapRef().assign("a", Value::integer(2));
+  EXPECT_TRUE(*hReply.find("rows") == readJson(R"([[1],{"a":2}])"));
+}
+
+TEST(JsonReaderHostile, aReplyOfEmptyContainersReleasesCleanly) {
+  for (const char* cElement : {"[]", "{}", "[[]]", "{\"a\":[]}"}) {
+    Value decoded = readJson(test::arrayOfCopies(cElement, 1000));
+    ASSERT_EQ(decoded.items().size(), 1000u) << cElement;
+    Value kept = decoded.items()[500];  // makes one block, shared with the tree
+    decoded = Value();
+    EXPECT_TRUE(kept.isArray() || kept.isMap()) << cElement;
+  }
+}
+
+}  // namespace
+}  // namespace ws
