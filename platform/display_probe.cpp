@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/held_stderr.h"
+
 namespace ws {
 
 namespace {
@@ -65,6 +67,9 @@ std::string x11Unanswered(const DisplayEnvironment& env) {
 
 std::optional<std::string> x11Problem(const DisplayEnvironment& env) {
   if (env.cDisplay.empty()) return "DISPLAY is not set";
+  // The connection library prints a refusing server's reason itself; the
+  // program's one line says it.
+  const HeldStderr held;
   xcb_connection_t* pConnection = xcb_connect(env.cDisplay.c_str(), nullptr);
   const bool lFailed = xcb_connection_has_error(pConnection) != 0;
   xcb_disconnect(pConnection);

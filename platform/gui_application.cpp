@@ -1,8 +1,5 @@
 #include "platform/gui_application.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QThread>
 #include <clocale>
@@ -12,6 +9,7 @@
 #include <utility>
 
 #include "core/module_statics.h"
+#include "platform/held_stderr.h"
 
 namespace ws {
 
@@ -29,48 +27,6 @@ GuiApplication& gui() {
   static GuiApplication application;
   return application;
 }
-
-// Sends what is written to stderr to an anonymous file while it lives, and
-// puts stderr back when it goes; release() passes the held text on.
-class HeldStderr {
- public:
-  HeldStderr() {
-    std::fflush(stderr);
-    nSaved = dup(STDERR_FILENO);
-    nHeld = memfd_create("held-stderr", MFD_CLOEXEC);
-    if (nSaved < 0 || nHeld < 0 || dup2(nHeld, STDERR_FILENO) < 0) restore();
-  }
-  ~HeldStderr() {
-    restore();
-    if (nHeld >= 0) close(nHeld);
-  }
-  HeldStderr(const HeldStderr&) = delete;
-  HeldStderr& operator=(const HeldStderr&) = delete;
-
-  // Puts stderr back and writes the held text to it.
-  void release() {
-    if (!restore()) return;
-    char aChunk[4096];
-    ssize_t nRead;
-    for (off_t nAt = 0; (nRead = pread(nHeld, aChunk, sizeof aChunk, nAt)) > 0; nAt += nRead)
-      if (write(STDERR_FILENO, aChunk, static_cast<std::size_t>(nRead)) < 0) break;
-  }
-  // Puts stderr back and drops the held text.
-  void discard() noexcept { restore(); }
-
- private:
-  bool restore() noexcept {
-    if (nSaved < 0) return false;
-    std::fflush(stderr);
-    dup2(nSaved, STDERR_FILENO);
-    close(nSaved);
-    nSaved = -1;
-    return true;
-  }
-
-  int nSaved = -1;
-  int nHeld = -1;
-};
 
 // What the toolkit's start is watched with.
 struct StartWatch {
