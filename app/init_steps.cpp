@@ -1,6 +1,7 @@
 #include "app/init_steps.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/process_state.h"
 #include "core/quit_request.h"
@@ -20,6 +21,20 @@ void INITTIME() {
   recordStartMoment();
 }
 
+namespace {
+
+// The toolkit could not open its display although the probe had found one:
+// the same one line and exit code as when the probe finds none. Nothing the
+// EXIT steps release exists yet, so the process ends at once.
+[[noreturn]] void displayLostAtStart() {
+  std::fprintf(stderr, "wscheck: %s\n",
+               displayConnectionProblem(DisplayEnvironment::current()).c_str());
+  std::fflush(stderr);
+  std::_Exit(kNoDisplayExitCode);
+}
+
+}  // namespace
+
 void GDIPLUSSTART() {
   // The toolkit aborts the process when it cannot open its display, so ask first.
   if (const auto cProblem = displayProblem(DisplayEnvironment::current())) {
@@ -27,7 +42,7 @@ void GDIPLUSSTART() {
     ERRORLEVEL(kNoDisplayExitCode);
     requestQuit();
   }
-  startGuiApplication(programFilePath());
+  startGuiApplication(programFilePath(), displayLostAtStart);
 }
 
 }  // namespace ws

@@ -1,8 +1,9 @@
 #include "app/instance_guard.h"
 
 #include "core/ascii_case.h"
+#include "core/module_statics.h"
 #include "core/quit_request.h"
-#include "platform/named_semaphore.h"
+#include "platform/named_guard.h"
 #include "platform/program_file.h"
 
 namespace ws {
@@ -23,7 +24,12 @@ const std::string& instanceId() {
 }
 
 void CHECKEXEMUTEX() {
-  if (NamedSemaphore::openExisting(instanceId())) requestQuit();
+  if (NamedGuard::openExisting(instanceId())) requestQuit();
 }
+
+namespace {
+// This module's process-wide state, as the error report counts it: the instance id.
+[[maybe_unused]] const int nStaticsJoined = joinModuleStatics(1);
+}  // namespace
 
 }  // namespace ws

@@ -99,11 +99,15 @@ void runStartupAndMain(const StepRunner& steps, const RunOptions& options,
   } catch (const SectionBreak&) {
     // A BREAK with no protected section around it ends the run like a return.
   } catch (const std::bad_alloc&) {
-    endUnrecoverable(kMemoryExhausted, "Memory exhausted");
+    // The entry lists the procedures active where memory ran out, not the
+    // none left after unwinding.
+    endUnrecoverable(kMemoryExhausted, "Memory exhausted", FrameSource::WhereUnwindingBegan);
   } catch (const std::exception& failure) {
-    endUnrecoverable(kUnexpectedException, std::string("Unexpected exception: ") + failure.what());
+    endUnrecoverable(kUnexpectedException, std::string("Unexpected exception: ") + failure.what(),
+                     FrameSource::WhereUnwindingBegan);
   } catch (...) {
-    endUnrecoverable(kUnexpectedException, "Unexpected exception");
+    endUnrecoverable(kUnexpectedException, "Unexpected exception",
+                     FrameSource::WhereUnwindingBegan);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "core/base64.h"
 #include "core/json_writer.h"
 #include "core/value_map.h"
+#include "errors/report_secrets.h"
 
 namespace ws {
 
@@ -43,6 +44,12 @@ void completeServiceRequest(ServiceRequest& request, const ServiceAccount& accou
   fields.assign("usua", Value::string(request.USER));
   fields.assign("pass", Value::string(request.PASS));
   request.ENVIAR = writeJson(request.HFIELDS);
+  // Whatever a report shows (the body, a header list, a URL), it shows none
+  // of these, in the forms they travel in.
+  const std::string cPassJson = writeJson(Value::string(request.PASS));
+  for (const std::string& cSecret : {request.PASS, cPassJson.substr(1, cPassJson.size() - 2),
+                                     request.USER + ":" + request.PASS, request.CBAS64})
+    registerReportSecret(cSecret);
 }
 
 std::vector<HeaderField> automationHeaders(const ServiceRequest& request) {

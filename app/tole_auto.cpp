@@ -6,6 +6,7 @@
 #include "app/tole_auto_failures.h"
 #include "core/ascii_case.h"
 #include "core/call_frames.h"
+#include "core/class_registry.h"
 #include "core/error_launch.h"
 #include "core/text_encoding.h"
 #include "platform/automation_registry.h"
@@ -61,6 +62,19 @@ bool isSecret(std::size_t nAt, std::initializer_list<std::size_t> aSecretAt) {
 }
 
 }  // namespace
+
+// Each class joins the registry with its first object; the base class joins
+// first, as making a class makes its parent.
+win_oleAuto::win_oleAuto(Ref<Dispatch> pObject) : hObj(std::move(pObject)) {
+  static const int nClassNumber = joinClassRegistry("WIN_OLEAUTO");
+  (void)nClassNumber;
+}
+
+TOleAuto::TOleAuto(Ref<Dispatch> pObject, std::string cProgId)
+    : win_oleAuto(std::move(pObject)), cClassName(std::move(cProgId)) {
+  static const int nClassNumber = joinClassRegistry("TOLEAUTO");
+  (void)nClassNumber;
+}
 
 std::optional<Value> win_oleAuto::dataMember(std::string_view cName) const {
   if (equalIgnoringAsciiCase(cName, "__hObj")) return Value::pointer(hObj.get());

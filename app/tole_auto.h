@@ -19,7 +19,7 @@ namespace ws {
 // wrapper does not define itself is forwarded to the object by name.
 class win_oleAuto : public AutomationObject {
  public:
-  explicit win_oleAuto(Ref<Dispatch> pObject) : hObj(std::move(pObject)) {}
+  explicit win_oleAuto(Ref<Dispatch> pObject);
 
   std::string className() const override { return "WIN_OLEAUTO"; }
   // "__hObj" gives the object reference as a pointer value.
@@ -59,8 +59,7 @@ class TOleAuto final : public win_oleAuto {
   std::string cClassName;  // the ProgID the object was created from
 
  private:
-  TOleAuto(Ref<Dispatch> pObject, std::string cProgId)
-      : win_oleAuto(std::move(pObject)), cClassName(std::move(cProgId)) {}
+  TOleAuto(Ref<Dispatch> pObject, std::string cProgId);
   Value wrapSameClass(Ref<Dispatch> pObject) const override;
 };
 

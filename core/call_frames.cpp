@@ -1,6 +1,9 @@
 #include "core/call_frames.h"
 
+#include <exception>
 #include <utility>
+
+#include "core/unwind_trace.h"
 
 namespace ws {
 
@@ -35,11 +38,16 @@ CallFrame::CallFrame(std::string cProcedure, std::string cModule, int nLine)
     : cProcedureName(std::move(cProcedure)),
       cModuleName(std::move(cModule)),
       nCurrentLine(nLine),
-      pCaller(pInnermost) {
+      pCaller(pInnermost),
+      nUncaughtAtEntry(std::uncaught_exceptions()) {
+  UnwindTrace::frameEntered();
   pInnermost = this;
 }
 
 CallFrame::~CallFrame() {
+  // Left by an exception: the chain as it stood where the failure began is
+  // kept before the first frame of it goes.
+  if (std::uncaught_exceptions() > nUncaughtAtEntry) UnwindTrace::frameUnwound(*this);
   pInnermost = pCaller;
 }
 

@@ -73,6 +73,7 @@ class CallFrame {
   std::vector<FrameVariable> aParams;
   std::vector<FrameVariable> aLocals;
   CallFrame* pCaller;
+  int nUncaughtAtEntry;  // exceptions in flight when the frame was entered
 };
 
 // The number of active frames on this thread.

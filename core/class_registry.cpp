@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/module_statics.h"
+
 namespace ws {
 
 namespace {
@@ -40,5 +42,10 @@ std::vector<std::string> registeredClassNames() {
   const std::lock_guard guard(classes.lock);
   return classes.aNames;
 }
+
+namespace {
+// This module's process-wide state, as the error report counts it: the class registry.
+[[maybe_unused]] const int nStaticsJoined = joinModuleStatics(1);
+}  // namespace
 
 }  // namespace ws

@@ -1,6 +1,7 @@
 #include "core/error_launch.h"
 
 #include "core/internal_error_log.h"
+#include "core/module_statics.h"
 #include "core/protected_section.h"
 #include "core/quit_request.h"
 
@@ -86,5 +87,10 @@ LaunchOutcome launchError(const Ref<ErrorRecord>& oError) {
 Value raiseError(const Ref<ErrorRecord>& oError, const Value& uDefault) {
   return raiseUntilSettled([&] { return Attempt::failed(oError); }, uDefault);
 }
+
+namespace {
+// This module's process-wide state, as the error report counts it: the global error block.
+[[maybe_unused]] const int nStaticsJoined = joinModuleStatics(1);
+}  // namespace
 
 }  // namespace ws

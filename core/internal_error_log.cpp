@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "core/call_frames.h"
+#include "core/module_statics.h"
+#include "core/unwind_trace.h"
 
 namespace ws {
 
@@ -30,6 +32,19 @@ class FileSink final : public TextSink {
 constexpr std::string_view kClosingLine =
     "------------------------------------------------------------------------\n";
 static_assert(kClosingLine.size() == 73, "72 dashes and the line end");
+
+void putCallLine(TextSink& sink, std::string_view cProcedure, int nLine, std::string_view cModule) {
+  sink.put("Called from ");
+  sink.put(cProcedure);
+  sink.put("(");
+  putDecimal(sink, nLine);
+  sink.put(")");
+  if (!cModule.empty()) {
+    sink.put(" in ");
+    sink.put(cModule);
+  }
+  sink.put("\n");
+}
 
 EntryTime localTimeNow() {
   return entryTime(today(), static_cast<long>(secondsSinceMidnight()));
@@ -99,36 +114,38 @@ void writeEntryHead(TextSink& sink, std::string_view cProgram, const EntryTime& 
   sink.put(cMessage);
 }
 
-void writeEntryTail(TextSink& sink) {
+void writeEntryTail(TextSink& sink, FrameSource eFrames) {
   sink.put("\n");
-  for (const CallFrame* frame = frameAt(0); frame; frame = frame->caller()) {
-    sink.put("Called from ");
-    sink.put(frame->procedure());
-    sink.put("(");
-    putDecimal(sink, frame->line());
-    sink.put(")");
-    if (!frame->module().empty()) {
-      sink.put(" in ");
-      sink.put(frame->module());
+  if (eFrames == FrameSource::WhereUnwindingBegan && UnwindTrace::kept()) {
+    for (std::size_t n = 0; n < UnwindTrace::size(); ++n) {
+      const UnwindTrace::Frame frame = UnwindTrace::at(n);
+      putCallLine(sink, frame.cProcedure, frame.nLine, frame.cModule);
     }
-    sink.put("\n");
+  } else {
+    for (const CallFrame* frame = frameAt(0); frame; frame = frame->caller())
+      putCallLine(sink, frame->procedure(), frame->line(), frame->module());
   }
   sink.put(kClosingLine);
 }
 
-void appendInternalError(int nCode, std::string_view cMessage) {
+void appendInternalError(int nCode, std::string_view cMessage, FrameSource eFrames) {
   std::FILE* file = std::fopen(kInternalErrorLogName, "ab");
   if (!file) return;
   FileSink entry(file);
   writeEntryHead(entry, programPath(), localTimeNow(), nCode, cMessage);
-  writeEntryTail(entry);
+  writeEntryTail(entry, eFrames);
   std::fclose(file);
 }
 
-void endUnrecoverable(int nCode, std::string_view cMessage) {
-  appendInternalError(nCode, cMessage);
+void endUnrecoverable(int nCode, std::string_view cMessage, FrameSource eFrames) {
+  appendInternalError(nCode, cMessage, eFrames);
   std::fflush(nullptr);
   std::_Exit(1);
 }
+
+namespace {
+// This module's process-wide state, as the error report counts it: the program path of the entries.
+[[maybe_unused]] const int nStaticsJoined = joinModuleStatics(1);
+}  // namespace
 
 }  // namespace ws

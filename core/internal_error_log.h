@@ -55,16 +55,23 @@ const std::string& programPath() noexcept;
 // it, so that the caller can add more text to the message.
 void writeEntryHead(TextSink& sink, std::string_view cProgram, const EntryTime& when, int nCode,
                     std::string_view cMessage);
-// The rest: a "Called from" line for each active procedure, innermost first,
-// and the closing line of 72 "-".
-void writeEntryTail(TextSink& sink);
+// Which procedures an entry lists: the active ones, or, for a failure caught
+// after it unwound the stack, those that were active where it began
+// (core/unwind_trace.h; the active ones when no trace is kept).
+enum class FrameSource { Active, WhereUnwindingBegan };
+
+// The rest: a "Called from" line for each procedure, innermost first, and
+// the closing line of 72 "-".
+void writeEntryTail(TextSink& sink, FrameSource eFrames = FrameSource::Active);
 
 // Appends a whole entry to the log in the current folder, stamped now.
-void appendInternalError(int nCode, std::string_view cMessage);
+void appendInternalError(int nCode, std::string_view cMessage,
+                         FrameSource eFrames = FrameSource::Active);
 
 // Records an unrecoverable failure and ends the process at once with exit
 // code 1: no EXIT steps, no destructors.
-[[noreturn]] void endUnrecoverable(int nCode, std::string_view cMessage);
+[[noreturn]] void endUnrecoverable(int nCode, std::string_view cMessage,
+                                   FrameSource eFrames = FrameSource::Active);
 
 // Writes the decimal digits of a number; no allocation.
 void putDecimal(TextSink& sink, long long nValue, int nMinDigits = 1);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/module_statics.h"
+
 namespace ws {
 
 namespace {
@@ -68,6 +70,12 @@ std::size_t memoryInUse() noexcept {
 std::size_t memoryHighest() noexcept {
   return nBytesHighest.load(std::memory_order_relaxed);
 }
+
+namespace {
+// This module's process-wide state, as the error report counts it: the bytes in use and the highest
+// figure.
+[[maybe_unused]] const int nStaticsJoined = joinModuleStatics(2);
+}  // namespace
 
 }  // namespace ws
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/module_statics.h"
+
 namespace ws {
 
 namespace {
@@ -30,5 +32,11 @@ bool NETERR() {
 bool NETERR(bool lNew) {
   return std::exchange(lNetError, lNew);
 }
+
+namespace {
+// This module's process-wide state, as the error report counts it: the error level, the
+// message-loop flag and the network-error flag.
+[[maybe_unused]] const int nStaticsJoined = joinModuleStatics(3);
+}  // namespace
 
 }  // namespace ws

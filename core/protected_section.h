@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/unwind_trace.h"
 #include "core/value.h"
 
 namespace ws {
@@ -50,6 +51,7 @@ std::optional<Value> protectedSection(Body&& body) {
     detail::SectionScope scope;
     std::forward<Body>(body)();
   } catch (const SectionBreak& broken) {
+    UnwindTrace::forget();  // handled here: no later failure began where this one did
     return broken.value();
   }
   return std::nullopt;

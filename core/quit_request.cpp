@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/module_statics.h"
+
 namespace ws {
 
 namespace {
@@ -54,5 +56,11 @@ void clearQuitState() noexcept {
   state().lExitStepsDone = false;
   state().lQuitRequested = false;
 }
+
+namespace {
+// This module's process-wide state, as the error report counts it: the quit flag, the EXIT steps
+// and whether they ran.
+[[maybe_unused]] const int nStaticsJoined = joinModuleStatics(3);
+}  // namespace
 
 }  // namespace ws

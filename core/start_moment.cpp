@@ -1,6 +1,7 @@
 #include "core/start_moment.h"
 
 #include "core/date.h"
+#include "core/module_statics.h"
 
 namespace ws {
 
@@ -20,5 +21,10 @@ void recordStartMoment() {
   const CalendarDate date = today();
   setStartMoment({julianFromDate(date.nYear, date.nMonth, date.nDay), secondsSinceMidnight()});
 }
+
+namespace {
+// This module's process-wide state, as the error report counts it: the start moment.
+[[maybe_unused]] const int nStaticsJoined = joinModuleStatics(1);
+}  // namespace
 
 }  // namespace ws

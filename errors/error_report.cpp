@@ -5,6 +5,7 @@
 #include "core/ascii_case.h"
 #include "core/date.h"
 #include "errors/error_message.h"
+#include "errors/report_secrets.h"
 #include "ui/value_text.h"
 
 namespace ws {
@@ -54,8 +55,9 @@ void writeArguments(ReportText& report, const Value& aArgs) {
     cLine += uArg.typeLetter();
     cLine += "   ";
     // A header value that follows its name holds credentials when the name
-    // is Authorization.
-    cLine += followsAuthorizationName(aItems, n) ? std::string(kSecretMarker) : CVALTOCHAR(uArg);
+    // is Authorization; any other text is masked by what it holds.
+    cLine += followsAuthorizationName(aItems, n) ? std::string(kSecretMarker)
+                                                 : maskedForReport(CVALTOCHAR(uArg));
     if (uArg.isArray())
       cLine += " length: " + plainNumber(static_cast<std::int64_t>(uArg.items().size()));
     report.line(cLine);
@@ -88,7 +90,8 @@ void writeApplication(ReportText& report, const ReportInput& input, ErrorReport&
               elapsedText(SECSFROMSTART(input.start.nJulian, input.start.nSeconds, input.now)));
   report.line("   Error occurred at: " + dateText(input.now.nJulian) + ", " +
               timeOfDayText(input.now.nSeconds));
-  const std::string cDescription = "   Error description: " + ERRORMESSAGE(input.oError);
+  const std::string cDescription =
+      "   Error description: " + maskedForReport(ERRORMESSAGE(input.oError));
   report.line(cDescription);
   result.cDescriptionLine = cDescription + "\r\n";
   writeArguments(report, input.oError.ARGS);
@@ -130,7 +133,8 @@ void writeVariable(ReportText& report, std::string_view cKind, std::size_t nNumb
                       paddedNumber(static_cast<std::int64_t>(nNumber), 3) + ":    ";
   cLine += variable.typeLetter();
   cLine += "    ";
-  cLine += variable.isSecret() ? std::string(kSecretMarker) : CGETINFO(variable.value());
+  cLine += variable.isSecret() ? std::string(kSecretMarker)
+                               : maskedForReport(CGETINFO(variable.value()));
   report.line(cLine);
 }
 

@@ -1,7 +1,11 @@
 #include "errors/report_file.h"
 
-#include <cstdio>
-#include <memory>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "core/error_launch.h"
 #include "core/protected_section.h"
@@ -11,8 +15,6 @@ namespace ws {
 namespace {
 
 constexpr char kEndOfFileMark = '\x1A';
-
-using FileHandle = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
 
 // Puts the previous global error block back on every way out.
 class ErrorBlockSwap {
@@ -26,11 +28,47 @@ class ErrorBlockSwap {
   Value bPrevious;
 };
 
-bool writeWhole(std::FILE* pFile, std::string_view cText) {
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) noexcept : nFd(fd) {}
+  ~Descriptor() {
+    if (nFd >= 0) ::close(nFd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+
+  int get() const noexcept { return nFd; }
+  bool close() noexcept {
+    const int fd = nFd;
+    nFd = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int nFd;
+};
+
+// Opens the report file for this process alone: never through a symbolic
+// link, only a plain file, and only when no other process has it locked;
+// the old content is cut only once the file is ours.
+int openExclusive(const std::string& cPath) {
+  const int fd = open(cPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0 ||
+      ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool writeWhole(int fd, std::string_view cText) {
   while (!cText.empty()) {
-    const std::size_t nWritten = std::fwrite(cText.data(), 1, cText.size(), pFile);
-    if (nWritten == 0) return false;
-    cText.remove_prefix(nWritten);
+    const ssize_t nWritten = write(fd, cText.data(), cText.size());
+    if (nWritten < 0 && errno == EINTR) continue;
+    if (nWritten <= 0) return false;
+    cText.remove_prefix(static_cast<std::size_t>(nWritten));
   }
   return true;
 }
@@ -41,12 +79,12 @@ bool writeReportFile(const std::string& cPath, std::string_view cText) {
   bool lComplete = false;
   const ErrorBlockSwap swap(makeBlock([](std::span<const Value>) { return DOBREAK(); }, "DOBREAK"));
   protectedSection([&] {
-    FileHandle file(std::fopen(cPath.c_str(), "wb"), &std::fclose);
-    if (!file) return;
+    Descriptor file(openExclusive(cPath));
+    if (file.get() < 0) return;
     if (!writeWhole(file.get(), cText)) return;
-    lComplete = std::fputc(kEndOfFileMark, file.get()) != EOF;
-    // Buffered bytes that cannot reach the disk make the file short after all.
-    lComplete = std::fclose(file.release()) == 0 && lComplete;
+    lComplete = writeWhole(file.get(), std::string_view(&kEndOfFileMark, 1));
+    // A file that cannot be closed cleanly may be short after all.
+    lComplete = file.close() && lComplete;
   });
   return lComplete;
 }

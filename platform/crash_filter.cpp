@@ -13,6 +13,8 @@
 
 #include "core/date.h"
 #include "core/internal_error_log.h"
+#include "core/module_statics.h"
+#include "platform/utc_offsets.h"
 
 // Everything below runs inside a signal handler: no allocation, no locks, no
 // stdio; only system calls that are safe there.
@@ -26,7 +28,10 @@ constexpr std::int32_t kJulianOfUnixEpoch = 2440588;  // 1970-01-01
 
 alignas(16) char aAlternateStack[64 * 1024];
 bool lEndProcessAtOnce = false;
-long nUtcOffsetSeconds = 0;  // local time minus UTC, taken at installation
+// Local time's offsets from installation on: the one in force at a fault is
+// looked up without a call that is unsafe in a signal handler.
+constexpr std::int64_t kOffsetYears = 3;
+UtcOffsets utcOffsets;
 volatile sig_atomic_t lFilterRunning = 0;
 
 // Collects text in a fixed buffer and hands it to the file in blocks.
@@ -59,7 +64,8 @@ class FileDescriptorSink final : public TextSink {
 EntryTime localTimeNow() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  const long long nLocal = static_cast<long long>(now.tv_sec) + nUtcOffsetSeconds;
+  const long long nLocal = static_cast<long long>(now.tv_sec) +
+                           utcOffsets.offsetAt(static_cast<std::int64_t>(now.tv_sec));
   long long nDays = nLocal / 86400;
   long long nSeconds = nLocal % 86400;
   if (nSeconds < 0) {
@@ -243,10 +249,8 @@ void onFault(int nSignal, siginfo_t* pInfo, void* pContext) {
 
 void installCrashFilter(bool lEndAtOnce) {
   lEndProcessAtOnce = lEndAtOnce;
-  const time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  nUtcOffsetSeconds = local.tm_gmtoff;
+  const std::int64_t nNow = time(nullptr);
+  utcOffsets.read(nNow - 86400, nNow + kOffsetYears * 366 * 86400);
   (void)programPath();  // its storage exists before any fault needs it
 
   stack_t alternate{};
@@ -261,5 +265,11 @@ void installCrashFilter(bool lEndAtOnce) {
   for (int nSignal : kFaultSignals)
     sigaction(nSignal, &action, nullptr);
 }
+
+namespace {
+// This module's process-wide state, as the error report counts it: the //BATCH switch and the UTC
+// offsets.
+[[maybe_unused]] const int nStaticsJoined = joinModuleStatics(2);
+}  // namespace
 
 }  // namespace ws

@@ -12,9 +12,13 @@
 #include <filesystem>
 #include <string_view>
 
+#include "platform/held_stderr.h"
+
 namespace ws {
 
 namespace {
+
+const std::string kNoDisplay = "cannot open a display: ";
 
 std::string environmentText(const char* cName) {
   const char* cValue = std::getenv(cName);
@@ -57,12 +61,19 @@ bool pluginInstalled(const DisplayEnvironment& env, std::string_view cPlatform) 
   return false;
 }
 
+std::string x11Unanswered(const DisplayEnvironment& env) {
+  return "no X server answers at DISPLAY " + env.cDisplay;
+}
+
 std::optional<std::string> x11Problem(const DisplayEnvironment& env) {
   if (env.cDisplay.empty()) return "DISPLAY is not set";
+  // The connection library prints a refusing server's reason itself; the
+  // program's one line says it.
+  const HeldStderr held;
   xcb_connection_t* pConnection = xcb_connect(env.cDisplay.c_str(), nullptr);
   const bool lFailed = xcb_connection_has_error(pConnection) != 0;
   xcb_disconnect(pConnection);
-  if (lFailed) return "no X server answers at DISPLAY " + env.cDisplay;
+  if (lFailed) return x11Unanswered(env);
   return std::nullopt;
 }
 
@@ -79,21 +90,34 @@ bool unixSocketAnswers(const std::string& cPath) {
   return lAnswers;
 }
 
-std::optional<std::string> waylandProblem(const DisplayEnvironment& env) {
+// The compositor's socket: WAYLAND_DISPLAY (wayland-0 by default) in the
+// runtime folder unless it is a path; nothing without a runtime folder.
+std::optional<std::string> waylandSocket(const DisplayEnvironment& env) {
   const std::string cName = env.cWaylandDisplay.empty() ? "wayland-0" : env.cWaylandDisplay;
-  std::string cSocket = cName;
-  if (cName.front() != '/') {
-    if (env.cRuntimeDir.empty()) return "XDG_RUNTIME_DIR is not set for Wayland";
-    cSocket = env.cRuntimeDir + "/" + cName;
-  }
-  if (!unixSocketAnswers(cSocket)) return "no Wayland compositor answers at " + cSocket;
+  if (cName.front() == '/') return cName;
+  if (env.cRuntimeDir.empty()) return std::nullopt;
+  return env.cRuntimeDir + "/" + cName;
+}
+
+std::string waylandUnanswered(const std::string& cSocket) {
+  return "no Wayland compositor answers at " + cSocket;
+}
+
+std::optional<std::string> waylandProblem(const DisplayEnvironment& env) {
+  const auto cSocket = waylandSocket(env);
+  if (!cSocket) return "XDG_RUNTIME_DIR is not set for Wayland";
+  if (!unixSocketAnswers(*cSocket)) return waylandUnanswered(*cSocket);
   return std::nullopt;
+}
+
+std::string platformOf(const std::string& cCandidate) {
+  // "xcb:option=value" names the platform before the colon.
+  return cCandidate.substr(0, cCandidate.find(':'));
 }
 
 std::optional<std::string> platformProblem(const DisplayEnvironment& env,
                                            const std::string& cCandidate) {
-  // "xcb:option=value" names the platform before the colon.
-  const std::string cPlatform = cCandidate.substr(0, cCandidate.find(':'));
+  const std::string cPlatform = platformOf(cCandidate);
   if (!pluginInstalled(env, cPlatform))
     return "the Qt platform plugin \"" + cPlatform + "\" is not installed";
   if (cPlatform == "xcb") return x11Problem(env);
@@ -129,8 +153,24 @@ std::optional<std::string> displayProblem(const DisplayEnvironment& env) {
     if (!cProblem) return std::nullopt;
     cProblems += (cProblems.empty() ? "" : "; ") + *cProblem;
   }
-  return "cannot open a display: " + cProblems +
-         " (set QT_QPA_PLATFORM=offscreen to run without one)";
+  // With the toolkit left to choose and no display named at all, that is
+  // what is missing, whichever platforms it would have tried.
+  if (env.cPlatform.empty() && env.cDisplay.empty() && env.cWaylandDisplay.empty())
+    cProblems = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  return kNoDisplay + cProblems;
+}
+
+std::string displayConnectionProblem(const DisplayEnvironment& env) {
+  std::string cProblems;
+  for (const std::string& cCandidate : candidatePlatforms(env)) {
+    const std::string cPlatform = platformOf(cCandidate);
+    std::string cProblem = "the Qt platform \"" + cPlatform + "\" cannot be started";
+    if (cPlatform == "xcb") cProblem = x11Unanswered(env);
+    if (cPlatform.starts_with("wayland"))
+      if (const auto cSocket = waylandSocket(env)) cProblem = waylandUnanswered(*cSocket);
+    cProblems += (cProblems.empty() ? "" : "; ") + cProblem;
+  }
+  return kNoDisplay + cProblems;
 }
 
 }  // namespace ws

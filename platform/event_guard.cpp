@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/module_statics.h"
 #include "core/quit_request.h"
 #include "platform/modal_loop.h"
 
@@ -32,5 +33,11 @@ bool hasPendingException() noexcept {
 void rethrowPendingException() {
   if (auto pending = std::exchange(pendingException(), nullptr)) std::rethrow_exception(pending);
 }
+
+namespace {
+// This module's process-wide state, as the error report counts it: the exception waiting for its
+// loop to end.
+[[maybe_unused]] const int nStaticsJoined = joinModuleStatics(1);
+}  // namespace
 
 }  // namespace ws

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <vector>
 
+#include "core/module_statics.h"
 #include "core/process_state.h"
 #include "core/quit_request.h"
 #include "platform/event_guard.h"
@@ -86,5 +87,10 @@ void endAllModalLoops() noexcept {
   for (auto it = loops.rbegin(); it != loops.rend(); ++it)
     it->end();
 }
+
+namespace {
+// This module's process-wide state, as the error report counts it: the running modal loops.
+[[maybe_unused]] const int nStaticsJoined = joinModuleStatics(1);
+}  // namespace
 
 }  // namespace ws

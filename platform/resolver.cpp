@@ -1,15 +1,17 @@
 #include "platform/resolver.h"
 
 #include <netdb.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <vector>
+
+#include "core/module_statics.h"
 
 namespace ws {
 
@@ -32,9 +34,8 @@ bool isUnderInvalidDomain(std::string_view cHost) {
          (cHost.size() == kInvalid.size() || cHost[cHost.size() - kInvalid.size() - 1] == '.');
 }
 
-struct AddrInfoRelease {
-  void operator()(addrinfo* pList) const noexcept { freeaddrinfo(pList); }
-};
+// A host with more addresses and aliases than this is answered "none".
+constexpr std::size_t kMaxLookUpBuffer = 1 << 20;
 
 }  // namespace
 
@@ -63,20 +64,23 @@ std::optional<Ipv4Address> resolveIpv4(std::string_view cHost) {
   if (cHost.empty() || cHost.find('\0') != std::string_view::npos) return std::nullopt;
   if (isUnderInvalidDomain(cHost)) return std::nullopt;
 
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;  // one entry per address, not one per socket type
-  addrinfo* pFound = nullptr;
-  if (getaddrinfo(std::string(cHost).c_str(), nullptr, &hints, &pFound) != 0) return std::nullopt;
-  const std::unique_ptr<addrinfo, AddrInfoRelease> list(pFound);
-  for (const addrinfo* p = list.get(); p; p = p->ai_next) {
-    if (p->ai_family != AF_INET || !p->ai_addr) continue;
-    const auto* pAddress = reinterpret_cast<const sockaddr_in*>(p->ai_addr);
-    Ipv4Address bytes;
-    std::memcpy(bytes.data(), &pAddress->sin_addr, bytes.size());
-    return bytes;
-  }
-  return std::nullopt;
+  // gethostbyname's own order (hosts file lines, then DNS answers as they
+  // came); getaddrinfo would sort the addresses by its destination rules.
+  std::vector<char> aBuffer(1024);
+  hostent entry{};
+  hostent* pFound = nullptr;
+  int nHostError = 0;
+  const std::string cName(cHost);
+  while (gethostbyname2_r(cName.c_str(), AF_INET, &entry, aBuffer.data(), aBuffer.size(), &pFound,
+                          &nHostError) == ERANGE &&
+         aBuffer.size() < kMaxLookUpBuffer)
+    aBuffer.resize(aBuffer.size() * 2);
+  if (!pFound || pFound->h_addrtype != AF_INET || pFound->h_length != 4 || !pFound->h_addr_list ||
+      !pFound->h_addr_list[0])
+    return std::nullopt;
+  Ipv4Address bytes;
+  std::memcpy(bytes.data(), pFound->h_addr_list[0], bytes.size());
+  return bytes;
 }
 
 SocketStartFailure::SocketStartFailure() : lPrevious(lStartsFail.exchange(true)) {}
@@ -84,5 +88,11 @@ SocketStartFailure::SocketStartFailure() : lPrevious(lStartsFail.exchange(true))
 SocketStartFailure::~SocketStartFailure() {
   lStartsFail = lPrevious;
 }
+
+namespace {
+// This module's process-wide state, as the error report counts it: the socket library's start
+// count.
+[[maybe_unused]] const int nStaticsJoined = joinModuleStatics(1);
+}  // namespace
 
 }  // namespace ws

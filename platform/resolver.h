@@ -28,9 +28,9 @@ int socketLibraryStop();
 int socketLibraryStarts();
 
 // The first IPv4 address the system resolver (hosts file, then DNS) gives for
-// the host name, or nothing when it gives none or the library is not started.
-// Names under the reserved "invalid" domain are answered "none" at once and
-// never leave the machine; so are the empty name and names holding a NUL.
+// the host name, in the resolver's own order (gethostbyname's, unsorted), or nothing when it gives
+// none or the library is not started. Names under the reserved "invalid" domain are answered "none"
+// at once and never leave the machine; so are the empty name and names holding a NUL.
 std::optional<Ipv4Address> resolveIpv4(std::string_view cHost);
 
 // While one lives, every start fails with kSocketSystemNotReady: the seam

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QStyle>
 
+#include "core/module_statics.h"
+
 namespace ws {
 
 namespace {
@@ -20,5 +22,10 @@ void recordSystemIconSize() {
 IconSize systemIconSize() {
   return recordedSize;
 }
+
+namespace {
+// This module's process-wide state, as the error report counts it: the system icon size.
+[[maybe_unused]] const int nStaticsJoined = joinModuleStatics(1);
+}  // namespace
 
 }  // namespace ws

@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <semaphore.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/named_guard.h"
 #include "tests/app/child_process.h"
+#include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
 namespace ws {
@@ -31,45 +31,23 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
   return aAll;
 }
 
-// A named semaphore held by this test, as another process of the session would.
-class HeldSemaphore {
- public:
-  explicit HeldSemaphore(std::string cName) : cPosixName("/" + std::move(cName)) {
-    pHandle = sem_open(cPosixName.c_str(), O_CREAT | O_EXCL, 0600, 1);
-  }
-  ~HeldSemaphore() {
-    if (pHandle != SEM_FAILED) sem_close(pHandle);
-    sem_unlink(cPosixName.c_str());
-  }
-  bool held() const { return pHandle != SEM_FAILED; }
-
- private:
-  std::string cPosixName;
-  sem_t* pHandle;
-};
-
 class RunSequence : public testing::Test {
  protected:
-  // The program copied under a name of this test's own, so that its instance
-  // id (and so its guard semaphore) is not shared with tests running beside.
-  fs::path copyOf(const char* cProgram, const std::string& cName) {
-    const fs::path copy = programs.path() / cName;
-    fs::copy_file(cProgram, copy);
-    return copy;
-  }
-  std::string uniqueName(const std::string& cStem) const {
-    return cStem + "_" + std::to_string(getpid());
-  }
   test::ChildResult runProbe(const std::vector<std::string>& aArgs, const std::string& cMode,
                              const fs::path& program = FRAME_PROBE_PROGRAM) {
     return test::runChild(program, aArgs,
-                          {{"QT_QPA_PLATFORM", "offscreen"}, {"FRAME_PROBE_MODE", cMode}},
+                          {{"QT_QPA_PLATFORM", "offscreen"},
+                           {"FRAME_PROBE_MODE", cMode},
+                           {"XDG_RUNTIME_DIR", guards.path().string()}},
                           work.path());
   }
   std::string log() const { return test::fileText(work.path() / "qv_out.log"); }
 
-  test::ScratchFolder programs;
+  test::ScratchFolder guards;
   test::ScratchFolder work;
+  // The guards of this test live in a runtime folder of its own, which the
+  // children are given too.
+  const test::ScopedEnvironment runtime{"XDG_RUNTIME_DIR", guards.path().string()};
 };
 
 TEST_F(RunSequence, normalRun_endsWithZeroAfterStartupMainAndShutdownInOrder) {
@@ -81,27 +59,15 @@ TEST_F(RunSequence, normalRun_endsWithZeroAfterStartupMainAndShutdownInOrder) {
   EXPECT_FALSE(fs::exists(work.path() / "qv_out.log"));
 }
 
-TEST_F(RunSequence, heldSemaphore_endsBeforeMainWithZeroAndRunsExitStepsOnce) {
-  const fs::path probe = copyOf(FRAME_PROBE_PROGRAM, uniqueName("probe"));
-  HeldSemaphore guard(uniqueName("PROBE"));
-  ASSERT_TRUE(guard.held());
-  const test::ChildResult result = runProbe({}, "", probe);
+TEST_F(RunSequence, heldGuard_endsBeforeMainWithZeroAndRunsExitStepsOnce) {
+  const NamedGuard guard = NamedGuard::hold("FRAME_PROBE");
+  const test::ChildResult result = runProbe({}, "");
   EXPECT_EQ(result.nExitCode, 0) << result.cErr;
   EXPECT_EQ(test::outputLines(result.cOut), joined({kStartup, kShutdown}));
 }
 
-TEST_F(RunSequence, heldSemaphore_endsTheShippedProgramWithZero) {
-  const fs::path program = copyOf(WSCHECK_PROGRAM, uniqueName("wscheck"));
-  HeldSemaphore guard(uniqueName("WSCHECK"));
-  ASSERT_TRUE(guard.held());
-  const test::ChildResult result =
-      test::runChild(program, {}, {{"QT_QPA_PLATFORM", "offscreen"}}, work.path());
-  EXPECT_EQ(result.nExitCode, 0) << result.cErr;
-  EXPECT_EQ(result.cOut, "");
-}
-
-TEST_F(RunSequence, semaphoreOfAnotherName_doesNotStopTheRun) {
-  HeldSemaphore other(uniqueName("SOME_OTHER_PROGRAM"));
+TEST_F(RunSequence, guardOfAnotherName_doesNotStopTheRun) {
+  const NamedGuard other = NamedGuard::hold("SOME_OTHER_PROGRAM");
   const test::ChildResult result = runProbe({}, "");
   EXPECT_EQ(result.nExitCode, 0);
   EXPECT_NE(result.cOut.find("main done\n"), std::string::npos);
@@ -136,7 +102,11 @@ TEST_F(RunSequence, unrecoverableFailure_endsWithOneAndALogEntryWithoutExitSteps
 TEST_F(RunSequence, exceptionNoProcedureHandles_isAnUnrecoverableFailure) {
   const test::ChildResult result = runProbe({}, "exception");
   EXPECT_EQ(result.nExitCode, 1);
-  EXPECT_NE(log().find("Unrecoverable error 9000: Unexpected exception: probe failure\n"),
+  // MAIN had returned by the time the run sequence caught it, but was active
+  // where the failure began.
+  EXPECT_NE(log().find("Unrecoverable error 9000: Unexpected exception: probe failure\n"
+                       "Called from MAIN(1) in frame_probe.cpp\n" +
+                       std::string(72, '-') + "\n"),
             std::string::npos)
       << log();
 }
@@ -156,27 +126,6 @@ TEST_F(RunSequence, crashWithoutBatch_logsTheFaultThenDiesOfIt) {
   const test::ChildResult result = runProbe({}, "crash");
   EXPECT_EQ(result.nSignal, SIGSEGV);
   EXPECT_NE(log().find("ACCESS_VIOLATION"), std::string::npos) << log();
-}
-
-TEST_F(RunSequence, noDisplay_saysSoInOneLineAndEndsWithTwo) {
-  const std::vector<test::EnvChange> aNoDisplay = {{"QT_QPA_PLATFORM", std::nullopt},
-                                                   {"DISPLAY", std::nullopt},
-                                                   {"WAYLAND_DISPLAY", std::nullopt},
-                                                   {"XDG_SESSION_TYPE", std::nullopt}};
-  const test::ChildResult result = test::runChild(WSCHECK_PROGRAM, {}, aNoDisplay, work.path());
-  EXPECT_EQ(result.nExitCode, 2);
-  EXPECT_EQ(result.nSignal, 0);
-  EXPECT_EQ(test::outputLines(result.cErr).size(), 1u) << result.cErr;
-  EXPECT_EQ(result.cErr.rfind("wscheck: cannot open a display: DISPLAY is not set", 0), 0u)
-      << result.cErr;
-
-  auto aUnanswered = aNoDisplay;
-  aUnanswered.emplace_back("DISPLAY", ":4242");
-  const test::ChildResult unanswered =
-      test::runChild(WSCHECK_PROGRAM, {}, aUnanswered, work.path());
-  EXPECT_EQ(unanswered.nExitCode, 2);
-  EXPECT_NE(unanswered.cErr.find("no X server answers at DISPLAY :4242"), std::string::npos)
-      << unanswered.cErr;
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "app/tole_auto.h"
+#include "core/class_registry.h"
 #include "core/error_launch.h"
 #include "platform/automation_status.h"
 #include "platform/automation_thread.h"
@@ -74,6 +79,12 @@ TEST_F(ScriptedClass, createdWrapperHoldsTheObjectAndItsProgId) {
   EXPECT_EQ(oWrapper.dispatch().get(), pScripted.get());
   EXPECT_EQ(lastAutomationStatus(), S_OK);
   EXPECT_TRUE(automationInitialized());
+  // Its class and the base class joined the registry, the base first.
+  const std::vector<std::string> aClasses = registeredClassNames();
+  const auto base = std::find(aClasses.begin(), aClasses.end(), "WIN_OLEAUTO");
+  const auto own = std::find(aClasses.begin(), aClasses.end(), "TOLEAUTO");
+  ASSERT_NE(own, aClasses.end());
+  EXPECT_LT(base, own);
 }
 
 TEST_F(ScriptedClass, classIdTextCreatesTheClassToo) {

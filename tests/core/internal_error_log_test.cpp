@@ -5,16 +5,13 @@
 #include <string>
 
 #include "core/call_frames.h"
+#include "tests/core/text_collector.h"
 #include "tests/support/scratch_folder.h"
 
 namespace ws {
 namespace {
 
-class TextCollector final : public TextSink {
- public:
-  void put(std::string_view cText) override { cAll.append(cText); }
-  std::string cAll;
-};
+using test::TextCollector;
 
 const std::string kDashes(72, '-');
 

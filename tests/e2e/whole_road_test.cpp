@@ -141,6 +141,12 @@ TEST_F(WholeRoad, failureAfterTheSend_reachesTheHandler_andItsQuitEndsTheProgram
 
   const std::string cReport = test::fileText(work.path() / "error.log");
   EXPECT_NE(cReport.find("RESPONSETEXT"), std::string::npos) << cReport;
+  // Every class the run made objects of, the wrapper's base class first.
+  const std::string cClasses = cReport.substr(cReport.find("Classes in use:\r\n"));
+  const auto nBase = cClasses.find(" WIN_OLEAUTO\r\n");
+  EXPECT_NE(nBase, std::string::npos) << cClasses;
+  EXPECT_LT(nBase, cClasses.find(" TOLEAUTO\r\n")) << cClasses;
+  EXPECT_NE(cClasses.find(" ERROR\r\n"), std::string::npos) << cClasses;
   for (const std::string& cSecret : {kShippedAccount.cPassword, basicToken(kShippedAccount)})
     EXPECT_EQ(cReport.find(cSecret), std::string::npos) << "the report shows no credentials";
 }

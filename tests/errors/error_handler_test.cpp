@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -183,6 +184,13 @@ TEST_F(ErrorScenario, quitOnly_howeverClosed_endsWithOneAfterTheExitStepsOnce) {
     EXPECT_NE(cReport.find("     Local   1:    C    ********\r\n"), std::string::npos);
     EXPECT_EQ(cReport.find("s3cr3t"), std::string::npos);
   }
+  // The module state of the program: more than the handler's four settings
+  // (with the error level and flags, and the quit state, at least ten).
+  const std::string cReport = report();
+  const auto nEnd = cReport.find(" Static variables\r\n");
+  ASSERT_NE(nEnd, std::string::npos) << cReport;
+  const auto nStart = cReport.rfind(' ', nEnd - 1) + 1;
+  EXPECT_GE(std::stoi(cReport.substr(nStart, nEnd - nStart)), 10) << cReport.substr(nStart - 10);
 }
 
 TEST_F(ErrorScenario, retryWhileABrowserWindowIsOpen_retriesWithTriesOneHigher) {
@@ -258,6 +266,48 @@ TEST_F(ErrorScenario, failureRaisedEveryTimeTheReportIsBuilt_endsAsTheNinthNeste
   EXPECT_EQ(countOf(result.cOut, "step GDIPLUSEND"),
             0);  // no EXIT steps after an unrecoverable failure
   EXPECT_FALSE(reportWritten());
+}
+
+TEST_F(ErrorScenario, reportFileThatIsALink_isNotWrittenThrough_andTheDialogStillComes) {
+  std::ofstream(work.path() / "target.txt") << "not a report";
+  fs::create_symlink("target.txt", work.path() / "error.log");
+  const test::ChildResult result = run({"quit-only", "enter"});
+  EXPECT_EQ(result.nExitCode, 1) << result.cErr;
+  EXPECT_EQ(mainLines(result.cOut).size(), 1u) << result.cOut;
+  EXPECT_EQ(test::fileText(work.path() / "target.txt"), "not a report");
+  EXPECT_TRUE(fs::is_symlink(work.path() / "error.log"));
+}
+
+TEST_F(ErrorScenario, authorizationHeaderInOneString_isMaskedInArgumentsAndVariables) {
+  const test::ChildResult result = run({"header-args", "enter"});
+  EXPECT_EQ(result.nExitCode, 1) << result.cErr;
+  const std::string cReport = report();
+  EXPECT_EQ(cReport.find("c2NlbmFyaW86czNjcjN0"), std::string::npos) << cReport;
+  EXPECT_NE(cReport.find("   Args:\r\n"
+                         "     [   1] = C   Authorization: ********\r\n"
+                         "     [   2] = A   {\"Authorization: ********\",\"Content-Type: "
+                         "application/json\"} length: 2\r\n"
+                         "     [   3] = C   basic ********\r\n"),
+            std::string::npos)
+      << cReport;
+  EXPECT_NE(cReport.find("   QUERY\r\n     Local   1:    A    Len:    2\r\n"), std::string::npos)
+      << cReport;
+}
+
+TEST_F(ErrorScenario, memoryExhaustedInsideTheHandler_logsTheProceduresActiveWhereItBegan) {
+  const test::ChildResult result = run({"memory-in-handler"});
+  EXPECT_EQ(result.nExitCode, 1) << result.cErr;
+  const std::string cLog = internalLog();
+  const auto nAt = cLog.find("\nUnrecoverable error 9006: Memory exhausted\n");
+  ASSERT_NE(nAt, std::string::npos) << cLog;
+  const std::vector<std::string> aCalls = test::outputLines(cLog.substr(nAt + 1));
+  ASSERT_GE(aCalls.size(), 5u) << cLog;
+  EXPECT_EQ(aCalls[1], "Called from EXHAUST(2) in error_scenario.cpp");
+  EXPECT_TRUE(aCalls[2].starts_with("Called from ERRORDIALOG(")) << cLog;
+  EXPECT_TRUE(aCalls[3].starts_with("Called from (b)ERRORSYS(")) << cLog;
+  EXPECT_EQ(aCalls[4], "Called from MAIN(1) in error_scenario.cpp");
+  EXPECT_EQ(aCalls.back(), std::string(72, '-'));
+  EXPECT_EQ(countOf(result.cOut, "step GDIPLUSEND"), 0);
 }
 
 }  // namespace

@@ -1,6 +1,12 @@
 #include "errors/report_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "core/error_launch.h"
 #include "tests/support/scratch_folder.h"
@@ -36,6 +42,34 @@ TEST(ReportFile, pathThatCannotBeOpened_writesNothingAndPutsTheErrorBlockBack) {
   } else {
     clearErrorBlock();
   }
+}
+
+TEST(ReportFile, linkOrFileHeldByAnotherWriter_isNotWrittenThrough_andKeepsItsContent) {
+  test::ScratchFolder folder;
+  std::ofstream(folder.path() / "target.txt") << "keep me";
+  fs::create_symlink("target.txt", folder.path() / "error.log");
+  EXPECT_FALSE(writeReportFile("./error.log", "report\r\n"));
+  EXPECT_EQ(test::fileText(folder.path() / "target.txt"), "keep me");
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "error.log"));
+
+  // A dangling link must not make the file it names either.
+  fs::create_symlink("made.txt", folder.path() / "dangling.log");
+  EXPECT_FALSE(writeReportFile("./dangling.log", "report\r\n"));
+  EXPECT_FALSE(fs::exists(folder.path() / "made.txt"));
+
+  // A FIFO would block the writer.
+  ASSERT_EQ(mkfifo((folder.path() / "pipe.log").c_str(), 0600), 0);
+  EXPECT_FALSE(writeReportFile("./pipe.log", "report\r\n"));
+
+  // Another writer that has the file locked keeps it whole.
+  std::ofstream(folder.path() / "busy.log") << "other report";
+  const int fd = open((folder.path() / "busy.log").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+  EXPECT_FALSE(writeReportFile("./busy.log", "report\r\n"));
+  EXPECT_EQ(test::fileText(folder.path() / "busy.log"), "other report");
+  close(fd);
+  EXPECT_TRUE(writeReportFile("./busy.log", "report\r\n"));
+  EXPECT_EQ(test::fileText(folder.path() / "busy.log"), "report\r\n\x1A");
 }
 
 }  // namespace

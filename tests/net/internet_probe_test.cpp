@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/resolver.h"
+#include "tests/app/child_process.h"
+#include "tests/support/scratch_folder.h"
 
 // Every name looked up here is answered on this machine: the hosts file,
 // numeric addresses, or the reserved "invalid" domain, which the resolver
@@ -92,6 +96,31 @@ TEST(InternetProbe, failedStartStillLooksUpThroughAStartMadeElsewhere) {
   }
   EXPECT_EQ(socketLibraryStarts(), 1) << "the probe must not stop a start it did not make";
   EXPECT_EQ(WSACLEANUP(), 0);
+}
+
+// The probe under a hosts file of the test's own, bind-mounted over
+// /etc/hosts in a user, mount and network namespace of its own: nothing it
+// asks can leave the machine.
+TEST(InternetProbe, takesTheFirstAddressInTheResolversOwnOrder) {
+  const test::ScratchFolder work;
+  if (test::runChild("/usr/bin/unshare", {"-rmn", "true"}, {}, work.path()).nExitCode != 0)
+    GTEST_SKIP() << "cannot make user, mount and network namespaces here";
+  std::ofstream(work.path() / "hosts") << "0.0.0.0 localhost\n"
+                                          "127.0.0.1 localhost\n"
+                                          "203.0.113.7 several.test\n"
+                                          "127.0.0.9 several.test\n"
+                                          "10.0.0.1 several.test\n";
+  const test::ChildResult run =
+      test::runChild("/usr/bin/unshare",
+                     {"-rmn", "--", "/bin/sh", "-c",
+                      "mount --bind \"$1\" /etc/hosts && exec \"$2\" localhost several.test", "sh",
+                      (work.path() / "hosts").string(), PROBE_HOST_PROGRAM},
+                     {}, work.path());
+  ASSERT_EQ(run.nExitCode, 0) << run.cErr;
+  // A filter that answers 0.0.0.0 first means unreachable, whatever follows.
+  EXPECT_EQ(test::outputLines(run.cOut),
+            (std::vector<std::string>{"localhost 0.0.0.0 unreachable",
+                                      "several.test 203.0.113.7 reachable"}));
 }
 
 }  // namespace

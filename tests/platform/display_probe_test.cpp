@@ -48,7 +48,7 @@ TEST(DisplayProbe, decidesFromPlatformChoiceAndDisplayAddresses) {
       {"offscreen needs no display", {"offscreen", "", "", "", "", "", {cQtPlugins}}, ""},
       {"no platform chosen and no DISPLAY",
        {"", "", "", "", "", "", {cQtPlugins}},
-       "cannot open a display: DISPLAY is not set (set QT_QPA_PLATFORM=offscreen"},
+       "cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
       {"X11 with no server at DISPLAY",
        {"xcb", ":4242", "", "", "", "", {cQtPlugins}},
        "no X server answers at DISPLAY :4242"},
@@ -69,11 +69,14 @@ TEST(DisplayProbe, decidesFromPlatformChoiceAndDisplayAddresses) {
        {"wayland", "", "wayland-8", "", "", cHere, {cHere}},
        "no Wayland compositor answers at " + cHere + "/wayland-8"},
       {"Wayland session tries Wayland, then X11",
+       {"", "", "wayland-8", "wayland", "KDE:", cHere, {cHere}},
+       "no Wayland compositor answers at " + cHere + "/wayland-8; DISPLAY is not set"},
+      {"Wayland session with no display named at all",
        {"", "", "", "wayland", "KDE:", cHere, {cHere}},
-       "no Wayland compositor answers at " + cHere + "/wayland-0; DISPLAY is not set"},
+       "cannot open a display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
       {"GNOME Wayland session tries only X11",
        {"", "", "wayland-7", "wayland", "GNOME:gnome", cHere, {cHere}},
-       "cannot open a display: DISPLAY is not set ("},
+       "cannot open a display: DISPLAY is not set"},
   };
   for (const Case& c : cases) {
     const auto cProblem = displayProblem(c.env);
@@ -83,8 +86,25 @@ TEST(DisplayProbe, decidesFromPlatformChoiceAndDisplayAddresses) {
       ASSERT_TRUE(cProblem.has_value()) << c.cName;
       EXPECT_NE(cProblem->find(c.cProblem), std::string::npos) << c.cName << ": " << *cProblem;
       EXPECT_EQ(cProblem->find('\n'), std::string::npos) << "one line";
+      // Running without a display leaves the windows unseen and the program
+      // waiting for ever, so the line must not suggest it.
+      EXPECT_EQ(cProblem->find("QT_QPA_PLATFORM="), std::string::npos)
+          << c.cName << ": " << *cProblem;
     }
   }
+}
+
+TEST(DisplayProbe, connectionLostAfterTheProbe_namesEachPlatformThatDidNotAnswer) {
+  const std::pair<DisplayEnvironment, std::string> aCases[] = {
+      {{"", ":7", "", "", "", "", {}}, "cannot open a display: no X server answers at DISPLAY :7"},
+      {{"", ":7", "wayland-3", "", "KDE:", "/run/user/5", {}},
+       "cannot open a display: no Wayland compositor answers at /run/user/5/wayland-3; "
+       "no X server answers at DISPLAY :7"},
+      {{"eglfs", "", "", "", "", "", {}},
+       "cannot open a display: the Qt platform \"eglfs\" cannot be started"},
+  };
+  for (const auto& [env, cLine] : aCases)
+    EXPECT_EQ(displayConnectionProblem(env), cLine);
 }
 
 }  // namespace

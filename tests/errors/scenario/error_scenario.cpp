@@ -181,6 +181,14 @@ void retryInBrowser() {
   say("browser closed");
 }
 
+void* volatile pExhausted = nullptr;
+
+// Asks for more memory than any machine gives, from a procedure of its own.
+void exhaustMemory() {
+  ws::CallFrame oFrame("EXHAUST", "error_scenario.cpp", 2);
+  pExhausted = ::operator new (std::size_t{1} << 46);
+}
+
 Value sayingBlock(std::string cWhat) {
   return ws::makeBlock(
       [cWhat](std::span<const Value> aArgs) {
@@ -245,6 +253,24 @@ void scenarioMain(const std::vector<std::string>& aArgs) {
     auto oFirst = record(ws::kGenWrite, false, false);
     oFirst->DESCRIPTION = Value::string("first failure");
     raise(oFirst);
+  } else if (cScenario == "header-args") {
+    // The header list of the libcurl query, in a variable and as arguments.
+    const Value aHeaders = Value::array({Value::string("Authorization: Basic c2NlbmFyaW86czNjcjN0"),
+                                         Value::string("Content-Type: application/json")});
+    ws::CallFrame oQuery("QUERY", "query.cpp", 12);
+    oQuery.local(aHeaders);
+    auto oError = record(ws::kGenWrite, false, false);
+    oError->ARGS = Value::array({Value::string("Authorization: Basic c2NlbmFyaW86czNjcjN0"),
+                                 aHeaders, Value::string("basic c2NlbmFyaW86czNjcjN0")});
+    raise(oError);
+  } else if (cScenario == "memory-in-handler") {
+    ws::SETERRORDIALOG(ws::makeBlock(
+        [](std::span<const Value>) {
+          exhaustMemory();
+          return Value();
+        },
+        "SCENARIO"));
+    raise(record(ws::kGenWrite, false, false));
   } else if (cScenario == "nested") {
     oFrame.local(Value::object(ws::Ref<ws::Object>(new Unnameable())));
     raise(record(ws::kGenWrite, false, false));
