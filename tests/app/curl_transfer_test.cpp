@@ -77,16 +77,16 @@ TEST_F(CurlTransfer, brokenAnswer_failsTheTransfer) {
   const Case cases[] = {
       {ReplyFault::CutBodyShort, CURLE_PARTIAL_FILE},
       {ReplyFault::CloseWithoutReply, CURLE_GOT_NOTHING},
-      {ReplyFault::StallBeforeReply, CURLE_OPERATION_TIMEDOUT},
-      {ReplyFault::StallInBody, CURLE_OPERATION_TIMEDOUT},
+      {ReplyFault::StallBeforeReply, CURLE_ABORTED_BY_CALLBACK},
+      {ReplyFault::StallInBody, CURLE_ABORTED_BY_CALLBACK},
   };
-  // libcurl judges speed over its last few seconds, so a one-second window
-  // ends a stall some seconds after the last byte moved.
+  TransportPolicy policy = transportPolicy();
+  policy.nStallWindow = std::chrono::milliseconds(500);
+  const ScopedTransportPolicy shortWindow(policy);
   for (const Case& c : cases) {
     service.queueReply({200, "application/json", R"({"facturas":[1,2,3,4]})", c.fault});
     CurlHandle handle;
     configureQuery(handle, service.url());
-    handle.limitStalls(std::chrono::seconds(1));
     EXPECT_EQ(handle.perform(), c.nExpected) << static_cast<int>(c.fault);
   }
 }
@@ -125,7 +125,7 @@ TEST(CurlTrust, unreadableCertFile_addsNoTrust) {
   ScopedCertFile missing("/nonexistent/ca.pem");
   CurlHandle handle;
   configureQuery(handle, service.url());
-  EXPECT_EQ(handle.trustCertificatesFromEnvironment(), CURLE_SSL_CACERT_BADFILE);
+  EXPECT_EQ(handle.followTransportPolicy(transportPolicy()), CURLE_SSL_CACERT_BADFILE);
   EXPECT_EQ(handle.perform(), CURLE_PEER_FAILED_VERIFICATION);
 }
 
