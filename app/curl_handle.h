@@ -45,10 +45,10 @@ class CurlHandle {
   // its trust, the stall rule in every phase, the reply size cap, its proxy,
   // identity coding only, no redirect followed, HTTP/1.1 on a connection of
   // its own, and a close-delimited answer without TLS's close notice failing.
-  // CURLE_SSL_CACERT_BADFILE when the SSL_CERT_FILE file could not serve (the
-  // system's authorities are trusted all the same), CURLE_COULDNT_RESOLVE_PROXY
-  // when the environment names a proxy that cannot be used: perform then
-  // fails without sending.
+  // Returns CURLE_SSL_CACERT_BADFILE when the SSL_CERT_FILE file could not
+  // serve (the system's authorities are trusted all the same). When the
+  // environment names a proxy that cannot be used, perform returns
+  // CURLE_COULDNT_RESOLVE_PROXY without sending anything.
   int followTransportPolicy(const TransportPolicy& policy);
   // Why the policy stopped the last transfer; empty when it did not.
   std::string policyProblem() const;

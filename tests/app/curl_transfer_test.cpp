@@ -91,6 +91,31 @@ TEST_F(CurlTransfer, brokenAnswer_failsTheTransfer) {
   }
 }
 
+TEST_F(CurlTransfer, transferThePolicyStops_failsAndSaysWhy) {
+  struct Case {
+    ScriptedReply reply;
+    std::string cReason;
+  };
+  const Case cases[] = {
+      {{200, "application/json", "{}", ReplyFault::None, {"Content-Encoding: gzip"}},
+       "content coding \"gzip\""},
+      {{200, "application/json", std::string(2048, ' ') + "{}", ReplyFault::CloseDelimited},
+       "reply size cap of 1024 bytes"},
+      {{200, "application/json", "{}", ReplyFault::StallBeforeReply}, "Request timed out"},
+  };
+  TransportPolicy policy = transportPolicy();
+  policy.nStallWindow = std::chrono::milliseconds(500);
+  policy.nMaxReplyBytes = 1024;
+  const ScopedTransportPolicy strict(policy);
+  for (const Case& c : cases) {
+    service.queueReply(c.reply);
+    CurlHandle handle;
+    configureQuery(handle, service.url());
+    EXPECT_NE(handle.perform(), CURLE_OK) << c.cReason;
+    EXPECT_NE(handle.policyProblem().find(c.cReason), std::string::npos) << handle.policyProblem();
+  }
+}
+
 TEST(CurlTransferRefused, closedPort_failsToConnect) {
   std::string cUrl;
   {

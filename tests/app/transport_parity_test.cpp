@@ -255,7 +255,11 @@ TEST_P(TransportParity, bothStacksGiveTheSameVerdict_sendOnce_andEndInTime) {
 
     const std::vector<RecordedRequest> aRequests = service.requests();
     ASSERT_EQ(aRequests.size(), static_cast<std::size_t>(c.nRequests * nRun));
-    if (c.nRequests > 0) expectServiceRequest(aRequests.back());
+    if (c.nRequests > 0) {
+      expectServiceRequest(aRequests.back());
+      // Both ask for the same coding: the body as it is.
+      EXPECT_EQ(aRequests.back().header("Accept-Encoding"), "identity");
+    }
     if (c.eSetup != Setup::ClosedPort) {
       EXPECT_EQ(service.connections(), nRun);
     }
