@@ -1,12 +1,10 @@
 #include "app/curl_handle.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <new>
-#include <optional>
 
 namespace ws {
 namespace {
@@ -18,14 +16,6 @@ CURL* defaultEasyInit() {
 CurlHandle::EasyInit activeEasyInit = &defaultEasyInit;
 
 constexpr int kNoHandle = -1;
-
-std::optional<std::string> readWholeFile(const char* cPath) {
-  std::ifstream file(cPath, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string cBytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return std::nullopt;
-  return cBytes;
-}
 
 }  // namespace
 
@@ -43,6 +33,7 @@ CurlHandle::~CurlHandle() {
 
 int CurlHandle::setUrl(const std::string& cUrl) {
   if (!pEasy) return kNoHandle;
+  cUrlSet = cUrl;
   return curl_easy_setopt(pEasy, CURLOPT_URL, cUrl.c_str());
 }
 
@@ -68,37 +59,58 @@ int CurlHandle::setPeerVerification(const Value& uVerify) {
   return curl_easy_setopt(pEasy, CURLOPT_SSL_VERIFYPEER, nVerify);
 }
 
-int CurlHandle::trustCertificatesFromFile(const std::string& cPemFile) {
+int CurlHandle::followTransportPolicy(const TransportPolicy& policy) {
   if (!pEasy) return kNoHandle;
-  const std::optional<std::string> cExtra = readWholeFile(cPemFile.c_str());
-  if (!cExtra) return CURLE_SSL_CACERT_BADFILE;
+  rules = std::make_unique<CurlTransferRules>(policy);
+  nMaxLength = static_cast<std::size_t>(
+      std::min<std::uint64_t>(policy.nMaxReplyBytes, std::numeric_limits<std::size_t>::max()));
 
-  // A CA file given to libcurl replaces its default bundle instead of adding
-  // to it, so the blob carries the default bundle followed by the extra file.
-  std::string cBundle;
-  char* cDefaultBundle = nullptr;
-  if (curl_easy_getinfo(pEasy, CURLINFO_CAINFO, &cDefaultBundle) == CURLE_OK && cDefaultBundle) {
-    if (std::optional<std::string> cSystem = readWholeFile(cDefaultBundle))
-      cBundle = std::move(*cSystem);
+  const std::string& cPem = policy.cTrustPem ? *policy.cTrustPem : std::string();
+  curl_blob blob{const_cast<char*>(cPem.data()), cPem.size(), CURL_BLOB_COPY};
+  curl_easy_setopt(pEasy, CURLOPT_CAINFO_BLOB, &blob);
+  curl_easy_setopt(pEasy, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(pEasy, CURLOPT_SSL_CTX_FUNCTION, &CurlTransferRules::onTlsContext);
+
+  // Connecting (proxy tunnel and TLS handshake included) is bound by the
+  // connect time-out; every phase after it by the stall rule, which the
+  // progress callback applies about once a second.
+  curl_easy_setopt(pEasy, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(policy.nStallWindow.count()));
+  curl_easy_setopt(pEasy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(pEasy, CURLOPT_XFERINFOFUNCTION, &CurlTransferRules::onProgress);
+  curl_easy_setopt(pEasy, CURLOPT_XFERINFODATA, rules.get());
+  curl_easy_setopt(pEasy, CURLOPT_HEADERFUNCTION, &CurlTransferRules::onHeader);
+  curl_easy_setopt(pEasy, CURLOPT_HEADERDATA, rules.get());
+  curl_easy_setopt(pEasy, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(std::min<std::uint64_t>(
+                       policy.nMaxReplyBytes, std::numeric_limits<curl_off_t>::max())));
+
+  curl_easy_setopt(pEasy, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(pEasy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(pEasy, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(pEasy, CURLOPT_FRESH_CONNECT, 1L);
+  curl_easy_setopt(pEasy, CURLOPT_ACCEPT_ENCODING, TransportPolicy::kAcceptEncoding.data());
+  curl_easy_setopt(pEasy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+
+  return policy.cTrustProblem.empty() ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
+// The route is decided by the policy, for both stacks alike, once the URL is
+// known; libcurl is told it outright and reads no proxy variable of its own.
+int CurlHandle::applyRoute() {
+  const ProxyRoute route = rules->policy().routeForUrl(cUrlSet);
+  if (route.eKind == ProxyRoute::Kind::Unusable) {
+    rules->refuse("Proxy failed: " + route.cProblem);
+    return CURLE_COULDNT_RESOLVE_PROXY;
   }
-  if (!cBundle.empty() && cBundle.back() != '\n') cBundle += '\n';
-  cBundle += *cExtra;
-
-  curl_blob blob{cBundle.data(), cBundle.size(), CURL_BLOB_COPY};
-  return curl_easy_setopt(pEasy, CURLOPT_CAINFO_BLOB, &blob);
+  curl_easy_setopt(pEasy, CURLOPT_NOPROXY, "");
+  curl_easy_setopt(pEasy, CURLOPT_PROXY, route.cUrl.c_str());
+  curl_easy_setopt(pEasy, CURLOPT_HTTPPROXYTUNNEL, 1L);
+  return CURLE_OK;
 }
 
-int CurlHandle::trustCertificatesFromEnvironment() {
-  if (!pEasy) return kNoHandle;
-  const char* cFile = std::getenv("SSL_CERT_FILE");
-  if (!cFile || !*cFile) return CURLE_OK;
-  return trustCertificatesFromFile(cFile);
-}
-
-int CurlHandle::limitStalls(std::chrono::seconds nWindow) {
-  if (!pEasy) return kNoHandle;
-  curl_easy_setopt(pEasy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  return curl_easy_setopt(pEasy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(nWindow.count()));
+std::string CurlHandle::policyProblem() const {
+  return rules ? rules->problem() : std::string();
 }
 
 int CurlHandle::setPostBody(const std::string& cBody) {
@@ -132,6 +144,8 @@ int CurlHandle::setHeaderLines(const Value& aLines) {
 
 int CurlHandle::perform() {
   if (!pEasy) return kNoHandle;
+  if (rules)
+    if (const int nRoute = applyRoute(); nRoute != CURLE_OK) return nRoute;
   return curl_easy_perform(pEasy);
 }
 
@@ -145,6 +159,11 @@ void CurlHandle::cleanUp() noexcept {
   curl_easy_setopt(pEasy, CURLOPT_WRITEFUNCTION, nullptr);
   curl_easy_setopt(pEasy, CURLOPT_WRITEDATA, nullptr);
   curl_easy_setopt(pEasy, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(pEasy, CURLOPT_HEADERFUNCTION, nullptr);
+  curl_easy_setopt(pEasy, CURLOPT_HEADERDATA, nullptr);
+  curl_easy_setopt(pEasy, CURLOPT_XFERINFOFUNCTION, nullptr);
+  curl_easy_setopt(pEasy, CURLOPT_XFERINFODATA, nullptr);
+  curl_easy_setopt(pEasy, CURLOPT_SSL_CTX_FUNCTION, nullptr);
   freeHeaderList();
   freeBuffer();
   curl_easy_cleanup(pEasy);
@@ -157,6 +176,12 @@ std::size_t CurlHandle::appendChunk(char* pData, std::size_t nSize, std::size_t 
   if (!pUser) return std::numeric_limits<std::size_t>::max();
   CurlHandle& self = *static_cast<CurlHandle*>(pUser);
   const std::size_t nChunk = nSize * nCount;
+  if (nChunk > self.nMaxLength - self.nLength) {
+    if (self.rules)
+      self.rules->refuse("the answer is larger than the reply size cap of " +
+                         std::to_string(self.nMaxLength) + " bytes");
+    return 0;
+  }
   if (nChunk > self.nCapacity - self.nLength) {
     // libcurl hands over at most 16 KiB a call, so one step is enough; the
     // loop only guards the buffer should a larger chunk ever come.

@@ -2,10 +2,11 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 
+#include "app/curl_policy.h"
 #include "core/value.h"
 
 namespace ws {
@@ -20,9 +21,6 @@ class CurlHandle {
  public:
   // The download buffer starts at this size and grows by it.
   static constexpr std::size_t kBufferStep = 65536;
-  // A transfer that moves no byte for this long is abandoned; without a limit a
-  // silent server would block the one GUI thread for good.
-  static constexpr std::chrono::seconds kStallWindow{60};
 
   // Seam for tests: the function that creates easy handles (curl_easy_init by
   // default). Returns the one it replaces.
@@ -43,11 +41,17 @@ class CurlHandle {
   int setupDownloadBuffer(std::size_t nInitialSize = kBufferStep);
   // A number as given, a logical as 1 or 0; anything else, nil included, as 1.
   int setPeerVerification(const Value& uVerify = Value());
-  // Trusts the certificates of a PEM file besides the system's own authorities.
-  int trustCertificatesFromFile(const std::string& cPemFile);
-  // The same for the file that SSL_CERT_FILE names; nothing when it is unset.
-  int trustCertificatesFromEnvironment();
-  int limitStalls(std::chrono::seconds nWindow = kStallWindow);
+  // Holds the transfer to the transport policy, as the request object is:
+  // its trust, the stall rule in every phase, the reply size cap, its proxy,
+  // identity coding only, no redirect followed, HTTP/1.1 on a connection of
+  // its own, and a close-delimited answer without TLS's close notice failing.
+  // Returns CURLE_SSL_CACERT_BADFILE when the SSL_CERT_FILE file could not
+  // serve (the system's authorities are trusted all the same). When the
+  // environment names a proxy that cannot be used, perform returns
+  // CURLE_COULDNT_RESOLVE_PROXY without sending anything.
+  int followTransportPolicy(const TransportPolicy& policy);
+  // Why the policy stopped the last transfer; empty when it did not.
+  std::string policyProblem() const;
   // libcurl copies the text at once, up to its first zero byte.
   int setPostBody(const std::string& cBody);
   int setRequestMethod(const std::string& cMethod);
@@ -66,11 +70,15 @@ class CurlHandle {
   static std::size_t appendChunk(char* pData, std::size_t nSize, std::size_t nCount, void* pUser);
 
  private:
+  int applyRoute();
   void freeHeaderList() noexcept;
   void freeBuffer() noexcept;
 
   CURL* pEasy = nullptr;
   curl_slist* pHeaderList = nullptr;
+  std::string cUrlSet;
+  std::unique_ptr<CurlTransferRules> rules;
+  std::size_t nMaxLength = static_cast<std::size_t>(-1);
   char* pBuffer = nullptr;
   std::size_t nCapacity = 0;
   std::size_t nLength = 0;

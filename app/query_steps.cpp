@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "net/internet_probe.h"
+#include "platform/transport_policy.h"
 #include "ui/message_box.h"
 
 namespace ws {
@@ -18,6 +19,12 @@ bool requestCompleted(ServiceRequest& request) {
     MSGSTOP({Value::string(settings.cError)});
     return false;
   }
+  const TransferSettings transfer = readTransferSettings(settingsPath());
+  if (!transfer.nMaxReplyBytes) {
+    MSGSTOP({Value::string(transfer.cError)});
+    return false;
+  }
+  setMaxReplyBytes(*transfer.nMaxReplyBytes);
   completeServiceRequest(request, *settings.account);
   return true;
 }

@@ -13,8 +13,10 @@ namespace ws {
 bool connectionConfirmed();
 
 // The account step of a query: completes the request with the service account
-// of the settings file. When the file gives none, the reason (which names the
-// file, never a password) has been shown and the query ends.
+// of the settings file and hands the file's reply size cap to the transport
+// policy. When the file gives no account or a cap that cannot serve, the
+// reason (which names the file, never a password) has been shown and the
+// query ends.
 bool requestCompleted(ServiceRequest& request);
 
 // The locals every query keeps in its call frame, in the order they are

@@ -7,6 +7,7 @@
 #include "app/curl_handle.h"
 #include "app/query_steps.h"
 #include "core/reply.h"
+#include "platform/transport_policy.h"
 #include "ui/xbrowse.h"
 
 namespace ws {
@@ -23,21 +24,23 @@ Value headerLines(const ServiceRequest& request) {
 }
 
 // The transfer: the body of the answer when libcurl completed it, whatever
-// its HTTP status; nothing when it failed. The server's certificate and host
-// name are always verified; extra trust comes only from SSL_CERT_FILE, and a
-// transfer that stalls is abandoned like any failed one.
+// its HTTP status, less a leading byte-order mark; nothing when it failed.
+// The transport policy rules it as it rules the request object: trust, the
+// stall rule, the reply size cap, proxy, coding, no redirects.
 std::optional<std::string> transfer(CurlHandle& HCURL, const ServiceRequest& request,
                                     const Value& AHEADERS) {
   HCURL.setUrl(request.CENDPOINT);
   HCURL.setupDownloadBuffer();
   HCURL.setPeerVerification(Value::integer(1));
-  HCURL.trustCertificatesFromEnvironment();
-  HCURL.limitStalls();
+  HCURL.followTransportPolicy(transportPolicy());
   HCURL.setPostBody(request.ENVIAR);
   HCURL.setRequestMethod("POST");
   HCURL.setHeaderLines(AHEADERS);
   std::optional<std::string> CREPLY;
-  if (HCURL.perform() == 0) CREPLY = HCURL.takeDownload();
+  if (HCURL.perform() == 0) {
+    CREPLY = HCURL.takeDownload();
+    skipByteOrderMark(*CREPLY);
+  }
   HCURL.cleanUp();
   return CREPLY;
 }

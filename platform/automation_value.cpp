@@ -55,6 +55,9 @@ Value numberFromVariant(const Variant& variant) {
 Variant variantFromValue(const Value& uValue) {
   switch (uValue.type()) {
     case Value::Type::String:
+      // Program texts are UTF-8; bytes that are not well-formed UTF-8 keep
+      // their old code-page reading rather than turning into U+FFFD.
+      if (isDisplayUtf8(uValue.str())) return Variant::ofBstr(utf16FromUtf8(uValue.str()));
       return Variant::ofBstr(utf16FromCp437(uValue.str()));
     case Value::Type::Logical:
       return Variant::ofBool(uValue.asLogical());
@@ -78,7 +81,7 @@ Value valueFromVariant(const Variant& vResult, const DispatchWrapper& wrapDispat
     case VT_NULL:
       return {};
     case VT_BSTR:
-      return Value::string(cp437FromUtf16(variant.bstrVal));
+      return Value::string(utf8FromUtf16(variant.bstrVal));
     case VT_BOOL:
       return Value::logical(variant.nInt != VARIANT_FALSE);
     case VT_DISPATCH:

@@ -2,24 +2,26 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QNetworkProxy>
 #include <QSslError>
+#include <QSslSocket>
 #include <QStringList>
 #include <QTimer>
-#include <atomic>
-#include <memory>
+#include <QUrl>
+#include <algorithm>
+#include <functional>
+#include <optional>
 
 #include "platform/event_guard.h"
+#include "platform/http_reply_reader.h"
 #include "platform/modal_loop.h"
+#include "platform/stall_watch.h"
+#include "platform/transport_policy.h"
 #include "platform/xml_http_trust.h"
 
 namespace ws {
 
 namespace {
-
-std::atomic<std::chrono::milliseconds::rep> nStallLimitMs{kHttpStallLimit.count()};
 
 HttpExchangeResult failure(HttpExchangeFailure eFailure, std::string cText) {
   HttpExchangeResult result;
@@ -28,128 +30,225 @@ HttpExchangeResult failure(HttpExchangeFailure eFailure, std::string cText) {
   return result;
 }
 
-QNetworkRequest networkRequestFor(const HttpExchangeRequest& request) {
-  QNetworkRequest networkRequest(QUrl(QString::fromStdString(request.cUrl), QUrl::StrictMode));
-  // HTTP/1.1 keeps the header names and their order as the caller set them.
-  networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-  networkRequest.setSslConfiguration(xmlHttpTlsConfiguration());
+bool sameAsciiName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// The request as it goes on the wire: the caller's headers in its order after
+// Host, then the framing and coding lines the exchange answers for.
+std::string requestBytes(const HttpExchangeRequest& request, const QUrl& url) {
+  const bool lTls = url.scheme() == "https";
+  const int nDefaultPort = lTls ? 443 : 80;
+  QString cHost = url.host(QUrl::FullyEncoded);
+  if (cHost.contains(':')) cHost = '[' + cHost + ']';
+  if (url.port(nDefaultPort) != nDefaultPort) cHost += ':' + QString::number(url.port());
+  QString cTarget = url.path(QUrl::FullyEncoded);
+  if (cTarget.isEmpty()) cTarget = "/";
+  if (url.hasQuery()) cTarget += '?' + url.query(QUrl::FullyEncoded);
+
+  std::string cBytes = request.cMethod + " " + cTarget.toStdString() + " HTTP/1.1\r\n";
+  cBytes += "Host: " + cHost.toStdString() + "\r\n";
   for (const auto& [cName, cValue] : request.aHeaders)
-    networkRequest.setRawHeader(QByteArray::fromStdString(cName),
-                                QByteArray::fromStdString(cValue));
-  return networkRequest;
+    cBytes += cName + ": " + cValue + "\r\n";
+  if (request.lHasBody || request.cMethod == "POST" || request.cMethod == "PUT")
+    cBytes += "Content-Length: " + std::to_string(request.cBody.size()) + "\r\n";
+  cBytes += "Accept-Encoding: " + std::string(TransportPolicy::kAcceptEncoding) + "\r\n";
+  cBytes += "Connection: close\r\n\r\n";
+  cBytes += request.cBody;
+  return cBytes;
 }
 
-// Statuses from 201 up are HTTP answers that Qt files as errors; the answer
-// itself arrived whole.
-bool isHttpAnswer(const QNetworkReply& reply) {
-  if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return false;
-  const QNetworkReply::NetworkError eError = reply.error();
-  return eError == QNetworkReply::NoError ||
-         (eError >= QNetworkReply::ContentAccessDenied &&
-          eError != QNetworkReply::ProtocolFailure &&
-          eError < QNetworkReply::ProtocolUnknownError) ||
-         eError >= QNetworkReply::InternalServerError;
+QNetworkProxy qtProxy(const ProxyRoute& route) {
+  if (route.eKind != ProxyRoute::Kind::HttpProxy) return QNetworkProxy(QNetworkProxy::NoProxy);
+  QNetworkProxy proxy(QNetworkProxy::HttpProxy, QString::fromStdString(route.cHost), route.nPort,
+                      QString::fromStdString(route.cUser), QString::fromStdString(route.cPassword));
+  // A tunnel only, so the proxy never sees the request itself; the proxy
+  // resolves the host name, as it does for libcurl.
+  proxy.setCapabilities(QNetworkProxy::TunnelingCapability |
+                        QNetworkProxy::HostNameLookupCapability);
+  return proxy;
 }
 
-// "60 s", or "0.25 s" for a limit shortened below whole seconds.
-std::string secondsText(std::chrono::milliseconds nLimit) {
-  const auto nMs = nLimit.count();
-  if (nMs % 1000 == 0) return std::to_string(nMs / 1000) + " s";
-  std::string cText =
-      std::to_string(nMs / 1000) + "." + std::to_string(1000 + nMs % 1000).substr(1);
-  while (cText.back() == '0')
-    cText.pop_back();
-  return cText + " s";
-}
-
-HttpExchangeResult failureOf(const QNetworkReply& reply, const QStringList& aTlsErrors,
-                             bool lStalled, std::chrono::milliseconds nLimit) {
-  const std::string cDetail = reply.errorString().toStdString();
-  if (lStalled)
-    return failure(HttpExchangeFailure::TimedOut,
-                   "Request timed out: nothing received for " + secondsText(nLimit));
-  switch (reply.error()) {
-    case QNetworkReply::ConnectionRefusedError:
-      return failure(HttpExchangeFailure::CannotConnect, "Connection refused: " + cDetail);
-    case QNetworkReply::HostNotFoundError:
-      return failure(HttpExchangeFailure::HostNotFound, "Host not found: " + cDetail);
-    case QNetworkReply::TimeoutError:
-      return failure(HttpExchangeFailure::TimedOut, "Connection timed out: " + cDetail);
-    case QNetworkReply::SslHandshakeFailedError: {
-      const QString cReasons = aTlsErrors.isEmpty() ? reply.errorString() : aTlsErrors.join("; ");
+HttpExchangeResult socketFailure(QAbstractSocket::SocketError eError, const QString& cDetail,
+                                 const QStringList& aTlsErrors) {
+  const std::string cText = cDetail.toStdString();
+  switch (eError) {
+    case QAbstractSocket::ConnectionRefusedError:
+      return failure(HttpExchangeFailure::CannotConnect, "Connection refused: " + cText);
+    case QAbstractSocket::HostNotFoundError:
+      return failure(HttpExchangeFailure::HostNotFound, "Host not found: " + cText);
+    case QAbstractSocket::ProxyConnectionRefusedError:
+    case QAbstractSocket::ProxyConnectionClosedError:
+    case QAbstractSocket::ProxyNotFoundError:
+    case QAbstractSocket::ProxyProtocolError:
+    case QAbstractSocket::ProxyAuthenticationRequiredError:
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+      return failure(HttpExchangeFailure::CannotConnect, "Proxy failed: " + cText);
+    case QAbstractSocket::SslHandshakeFailedError:
+    case QAbstractSocket::SslInvalidUserDataError: {
+      const QString cReasons = aTlsErrors.isEmpty() ? cDetail : aTlsErrors.join("; ");
       return failure(HttpExchangeFailure::Tls, "TLS handshake failed: " + cReasons.toStdString());
     }
     default:
-      return failure(HttpExchangeFailure::Transfer, "Transfer failed: " + cDetail);
+      return failure(HttpExchangeFailure::Transfer, "Transfer failed: " + cText);
   }
 }
 
+// One exchange's state while its loop runs.
+class Exchange {
+ public:
+  Exchange(const HttpExchangeRequest& request, const QUrl& url, const TransportPolicy& policy)
+      : url(url),
+        lTls(url.scheme() == "https"),
+        cRequest(requestBytes(request, url)),
+        reader(policy.nMaxReplyBytes),
+        watch(policy.nStallWindow, policy.nFloorBytes),
+        nFloorBytes(policy.nFloorBytes) {
+    if (lTls) {
+      socket.setSslConfiguration(xmlHttpTlsConfiguration(policy));
+      socket.setPeerVerifyName(url.host());
+    }
+    socket.setProxy(qtProxy(policy.routeFor(url.scheme().toStdString(), url.host().toStdString())));
+  }
+
+  HttpExchangeResult run() {
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(std::clamp(watch.window() / 8, std::chrono::milliseconds(5),
+                                std::chrono::milliseconds(1000)));
+    const auto finish = [&](std::optional<HttpExchangeResult> outcome) {
+      if (!result && outcome) result = std::move(outcome);
+      loop.quit();
+    };
+    const auto sendRequest = [&] {
+      guardEvent([&] { socket.write(cRequest.data(), static_cast<qint64>(cRequest.size())); });
+    };
+    QObject::connect(&socket, &QSslSocket::encrypted, &loop, sendRequest);
+    QObject::connect(&socket, &QSslSocket::connected, &loop, [&] {
+      if (!lTls) sendRequest();
+    });
+    QObject::connect(&socket, &QSslSocket::readyRead, &loop,
+                     [&] { guardEvent([&] { readAvailable(finish); }); });
+    QObject::connect(&socket, &QSslSocket::sslErrors, &loop, [&](const QList<QSslError>& aErrors) {
+      guardEvent([&] {
+        for (const QSslError& error : aErrors)
+          aTlsErrors << error.errorString();
+      });
+    });
+    QObject::connect(&socket, &QSslSocket::errorOccurred, &loop,
+                     [&](QAbstractSocket::SocketError eError) {
+                       guardEvent([&] { socketError(eError, finish); });
+                     });
+    QObject::connect(&socket, &QSslSocket::disconnected, &loop,
+                     [&] { guardEvent([&] { endOfStream(finish); }); });
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+      guardEvent([&] {
+        if (!watch.stalled()) return;
+        finish(failure(HttpExchangeFailure::TimedOut,
+                       "Request timed out: fewer than " + std::to_string(nFloorBytes) +
+                           " bytes of the answer in " + secondsText(watch.window())));
+      });
+    });
+
+    const quint16 nPort = static_cast<quint16>(url.port(lTls ? 443 : 80));
+    if (lTls)
+      socket.connectToHostEncrypted(url.host(), nPort, url.host());
+    else
+      socket.connectToHost(url.host(), nPort);
+    tick.start();
+    if (!result) runLocalLoop(loop);
+    tick.stop();
+    socket.abort();
+
+    if (result) return std::move(*result);
+    HttpExchangeResult answer;
+    answer.nStatus = reader.status();
+    answer.cContentType = reader.contentType();
+    answer.cBody = std::move(reader.body());
+    skipByteOrderMark(answer.cBody);
+    return answer;
+  }
+
+ private:
+  using Finish = std::function<void(std::optional<HttpExchangeResult>)>;
+
+  void readAvailable(const Finish& finish) {
+    while (socket.bytesAvailable() > 0 && reader.state() == HttpReplyReader::State::Reading) {
+      const QByteArray aChunk = socket.read(64 * 1024);
+      reader.feed(aChunk.constData(), static_cast<std::size_t>(aChunk.size()));
+    }
+    watch.progress(reader.bytesReceived());
+    settle(finish);
+  }
+
+  void settle(const Finish& finish) {
+    switch (reader.state()) {
+      case HttpReplyReader::State::Reading:
+        return;
+      case HttpReplyReader::State::Complete:
+        finish(std::nullopt);
+        return;
+      case HttpReplyReader::State::Failed:
+        finish(failure(HttpExchangeFailure::Transfer, "Transfer failed: " + reader.problem()));
+        return;
+    }
+  }
+
+  void socketError(QAbstractSocket::SocketError eError, const Finish& finish) {
+    if (eError == QAbstractSocket::RemoteHostClosedError) {
+      // TLS's own goodbye and a bare end of the connection share the error
+      // code; only the text Qt gives tells them apart.
+      if (socket.errorString() == QSslSocket::tr("The TLS/SSL connection has been closed"))
+        lCloseNotice = true;
+      return;  // the end of the stream follows
+    }
+    if (reader.state() == HttpReplyReader::State::Complete) return;
+    finish(socketFailure(eError, socket.errorString(), aTlsErrors));
+  }
+
+  void endOfStream(const Finish& finish) {
+    readAvailable(finish);
+    if (reader.state() != HttpReplyReader::State::Reading) return;
+    // Plain HTTP has no goodbye of its own: its end is the end.
+    reader.endOfStream(lCloseNotice || !lTls);
+    settle(finish);
+  }
+
+  QUrl url;
+  bool lTls;
+  std::string cRequest;
+  QSslSocket socket;
+  HttpReplyReader reader;
+  StallWatch watch;
+  std::uint64_t nFloorBytes;
+  bool lCloseNotice = false;
+  QStringList aTlsErrors;
+  std::optional<HttpExchangeResult> result;
+};
+
 }  // namespace
 
-std::chrono::milliseconds httpStallLimit() {
-  return std::chrono::milliseconds(nStallLimitMs.load());
-}
-
-HttpStallLimitOverride::HttpStallLimitOverride(std::chrono::milliseconds nLimit)
-    : nPrevious(httpStallLimit()) {
-  nStallLimitMs = nLimit.count();
-}
-
-HttpStallLimitOverride::~HttpStallLimitOverride() {
-  nStallLimitMs = nPrevious.count();
+bool isExchangeOwnHeader(std::string_view cName) {
+  for (std::string_view cOwn :
+       {"Host", "Content-Length", "Transfer-Encoding", "Connection", "Accept-Encoding"})
+    if (sameAsciiName(cName, cOwn)) return true;
+  return false;
 }
 
 HttpExchangeResult exchangeHttp(const HttpExchangeRequest& request) {
   if (!QCoreApplication::instance())
     return failure(HttpExchangeFailure::Transfer,
                    "Transfer failed: no application object to run the request");
-
-  QNetworkAccessManager manager;
-  const QNetworkRequest networkRequest = networkRequestFor(request);
-  const QByteArray cVerb = QByteArray::fromStdString(request.cMethod);
-  std::unique_ptr<QNetworkReply> reply(
-      request.lHasBody ? manager.sendCustomRequest(networkRequest, cVerb,
-                                                   QByteArray::fromStdString(request.cBody))
-                       : manager.sendCustomRequest(networkRequest, cVerb));
-
-  const std::chrono::milliseconds nLimit = httpStallLimit();
-  QEventLoop loop;
-  QTimer stallTimer;
-  stallTimer.setSingleShot(true);
-  stallTimer.setInterval(nLimit);
-  bool lStalled = false;
-  QStringList aTlsErrors;
-
-  auto restartStallTimer = [&stallTimer] { stallTimer.start(); };
-  QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &loop, restartStallTimer);
-  QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, restartStallTimer);
-  QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, restartStallTimer);
-  QObject::connect(reply.get(), &QNetworkReply::encrypted, &loop, restartStallTimer);
-  QObject::connect(reply.get(), &QNetworkReply::sslErrors, &loop,
-                   [&aTlsErrors](const QList<QSslError>& aErrors) {
-                     guardEvent([&] {
-                       for (const QSslError& error : aErrors)
-                         aTlsErrors << error.errorString();
-                     });
-                   });
-  QObject::connect(&stallTimer, &QTimer::timeout, &loop, [&] {
-    guardEvent([&] {
-      lStalled = true;
-      reply->abort();
-    });
-  });
-
-  stallTimer.start();
-  if (!reply->isFinished()) runLocalLoop(loop);
-  stallTimer.stop();
-
-  if (lStalled || !isHttpAnswer(*reply)) return failureOf(*reply, aTlsErrors, lStalled, nLimit);
-  HttpExchangeResult result;
-  result.nStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  result.cContentType = reply->rawHeader("Content-Type").toStdString();
-  result.cBody = reply->readAll().toStdString();
-  return result;
+  const TransportPolicy policy = transportPolicy();
+  const QUrl url(QString::fromStdString(request.cUrl), QUrl::StrictMode);
+  const ProxyRoute route = policy.routeFor(url.scheme().toStdString(), url.host().toStdString());
+  if (route.eKind == ProxyRoute::Kind::Unusable)
+    return failure(HttpExchangeFailure::CannotConnect, "Proxy failed: " + route.cProblem);
+  Exchange exchange(request, url, policy);
+  return exchange.run();
 }
 
 }  // namespace ws

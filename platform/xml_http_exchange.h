@@ -1,19 +1,20 @@
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace ws {
 
-// One synchronous HTTP exchange on Qt Network, the transfer behind the HTTP
-// request object's send.
+// One synchronous HTTP/1.1 exchange on a Qt Network TLS socket, the transfer
+// behind the HTTP request object's send, under the transport policy
+// (platform/transport_policy.h).
 
 struct HttpExchangeRequest {
   std::string cMethod;
   std::string cUrl;
-  // Sent in this order, names exactly as given, after the request line.
+  // Sent in this order, names exactly as given, after the request line and
+  // the Host line.
   std::vector<std::pair<std::string, std::string>> aHeaders;
   bool lHasBody = false;
   std::string cBody;
@@ -21,10 +22,10 @@ struct HttpExchangeRequest {
 
 enum class HttpExchangeFailure {
   None,
-  CannotConnect,  // refused or unreachable
+  CannotConnect,  // refused or unreachable, or no usable proxy
   HostNotFound,
   Tls,       // handshake failed or the certificate was refused
-  TimedOut,  // nothing moved for the stall limit
+  TimedOut,  // the stall rule ended it
   Transfer,  // any other broken exchange
 };
 
@@ -33,31 +34,19 @@ struct HttpExchangeResult {
   std::string cFailureText;  // names the cause, for people
   int nStatus = 0;           // HTTP status of the answer
   std::string cContentType;
-  std::string cBody;
+  std::string cBody;  // without a leading UTF-8 byte-order mark
 };
 
-// Sends the request and waits for the whole answer in a local event loop
-// that leaves user input alone, so no window reacts meanwhile. An answer of
-// any HTTP status is a success; a failure carries its cause. Needs the
-// application object. A failure or quit request raised by an event handler
-// while the loop runs ends the exchange and is rethrown from here.
+// Sends the request once, on a connection of its own, and waits for the whole
+// answer in a local event loop that leaves user input alone, so no window
+// reacts meanwhile. An answer of any HTTP status is a success (redirects are
+// answers too, never followed); a failure carries its cause and nothing is
+// sent again. Needs the application object. A failure or quit request raised
+// by an event handler while the loop runs ends the exchange and is rethrown
+// from here.
 HttpExchangeResult exchangeHttp(const HttpExchangeRequest& request);
 
-// How long an exchange may go without any progress before it fails.
-inline constexpr std::chrono::milliseconds kHttpStallLimit{60'000};
-std::chrono::milliseconds httpStallLimit();
-
-// While one lives the stall limit is the one given: the seam that lets a
-// test reach the time-out without waiting for it.
-class HttpStallLimitOverride {
- public:
-  explicit HttpStallLimitOverride(std::chrono::milliseconds nLimit);
-  ~HttpStallLimitOverride();
-  HttpStallLimitOverride(const HttpStallLimitOverride&) = delete;
-  HttpStallLimitOverride& operator=(const HttpStallLimitOverride&) = delete;
-
- private:
-  std::chrono::milliseconds nPrevious;
-};
+// Header names the exchange writes itself; a caller may not set them.
+bool isExchangeOwnHeader(std::string_view cName);
 
 }  // namespace ws

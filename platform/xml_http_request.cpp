@@ -141,6 +141,9 @@ HRESULT XmlHttpRequest::setRequestHeader(const std::vector<Variant>& aArgs, Exce
                   u"setRequestHeader: the value must be a text without line breaks");
 
   const std::string cName = asciiOf(aArgs[0].bstrVal);
+  if (isExchangeOwnHeader(cName))
+    return refuse(pExcep, E_INVALIDARG,
+                  "setRequestHeader: " + cName + " is written by the request object itself");
   const std::string cValue = utf8FromUtf16(aArgs[1].bstrVal);
   // A repeated name keeps its first place and gathers the values, as HTTP
   // reads repeated fields.

@@ -2,31 +2,32 @@
 
 #include <QSslCertificate>
 #include <QSslSocket>
-#include <cstdlib>
+#include <mutex>
 
 namespace ws {
 
-namespace {
+QSslConfiguration xmlHttpTlsConfiguration(const TransportPolicy& policy) {
+  // Parsing the bundle takes a good part of a second; it is parsed once for
+  // each trust text the policy holds.
+  static std::mutex guard;
+  static std::shared_ptr<const std::string> cParsedPem;
+  static QList<QSslCertificate> aParsed;
 
-// Reading the system's store takes a good part of a second; it is read once.
-const QList<QSslCertificate>& systemAuthorities() {
-  static const QList<QSslCertificate> aSystem = QSslConfiguration::systemCaCertificates();
-  return aSystem;
-}
-
-}  // namespace
-
-QSslConfiguration xmlHttpTlsConfiguration() {
   QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
   configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-  const char* cExtraFile = std::getenv("SSL_CERT_FILE");
-  if (!cExtraFile || !*cExtraFile) return configuration;
-  const QList<QSslCertificate> aExtra =
-      QSslCertificate::fromPath(QString::fromLocal8Bit(cExtraFile), QSsl::Pem);
-  if (aExtra.isEmpty()) return configuration;
-  // Once a configuration lists authorities it stops loading the system's on
-  // demand, so the system's are listed too.
-  configuration.setCaCertificates(systemAuthorities() + aExtra);
+  configuration.setProtocol(QSsl::SecureProtocols);
+  {
+    std::lock_guard lock(guard);
+    if (policy.cTrustPem != cParsedPem) {
+      cParsedPem = policy.cTrustPem;
+      aParsed = cParsedPem
+                    ? QSslCertificate::fromData(QByteArray::fromStdString(*cParsedPem), QSsl::Pem)
+                    : QList<QSslCertificate>();
+    }
+    // Once a configuration lists authorities it stops loading the system's
+    // on demand: the list is the whole trust.
+    configuration.setCaCertificates(aParsed);
+  }
   return configuration;
 }
 

@@ -2,11 +2,14 @@
 
 #include <QSslConfiguration>
 
+#include "platform/transport_policy.h"
+
 namespace ws {
 
 // The TLS settings of the HTTP request object: the server's certificate and
-// host name are always verified, against the system's certificate
-// authorities plus those in the PEM file named by SSL_CERT_FILE, when set.
-QSslConfiguration xmlHttpTlsConfiguration();
+// host name are always verified, against the policy's trusted certificates
+// (the system's bundle plus the SSL_CERT_FILE file), the same set libcurl is
+// given.
+QSslConfiguration xmlHttpTlsConfiguration(const TransportPolicy& policy);
 
 }  // namespace ws

@@ -79,8 +79,7 @@ void configureQuery(CurlHandle& handle) {
   handle.setUrl(service().url());
   handle.setupDownloadBuffer();
   handle.setPeerVerification(Value::integer(1));
-  handle.trustCertificatesFromEnvironment();
-  handle.limitStalls();
+  handle.followTransportPolicy(transportPolicy());
   handle.setPostBody(kBody);
   handle.setRequestMethod("POST");
   handle.setHeaderLines(Value::array(

@@ -24,9 +24,7 @@ void expectInert(CurlHandle& handle) {
   EXPECT_EQ(handle.setUrl("https://localhost/"), -1);
   EXPECT_EQ(handle.setupDownloadBuffer(), -1);
   EXPECT_EQ(handle.setPeerVerification(), -1);
-  EXPECT_EQ(handle.trustCertificatesFromFile("/etc/hostname"), -1);
-  EXPECT_EQ(handle.trustCertificatesFromEnvironment(), -1);
-  EXPECT_EQ(handle.limitStalls(), -1);
+  EXPECT_EQ(handle.followTransportPolicy(transportPolicy()), -1);
   EXPECT_EQ(handle.setPostBody("{}"), -1);
   EXPECT_EQ(handle.setRequestMethod("POST"), -1);
   EXPECT_EQ(handle.setHeaderLines(queryHeaderLines()), -1);

@@ -37,8 +37,7 @@ inline void configureQuery(CurlHandle& handle, const std::string& cUrl) {
   handle.setUrl(cUrl);
   handle.setupDownloadBuffer();
   handle.setPeerVerification(Value::integer(1));
-  handle.trustCertificatesFromEnvironment();
-  handle.limitStalls();
+  handle.followTransportPolicy(transportPolicy());
   handle.setPostBody(kTestBody);
   handle.setRequestMethod("POST");
   handle.setHeaderLines(queryHeaderLines());

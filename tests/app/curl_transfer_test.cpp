@@ -77,17 +77,42 @@ TEST_F(CurlTransfer, brokenAnswer_failsTheTransfer) {
   const Case cases[] = {
       {ReplyFault::CutBodyShort, CURLE_PARTIAL_FILE},
       {ReplyFault::CloseWithoutReply, CURLE_GOT_NOTHING},
-      {ReplyFault::StallBeforeReply, CURLE_OPERATION_TIMEDOUT},
-      {ReplyFault::StallInBody, CURLE_OPERATION_TIMEDOUT},
+      {ReplyFault::StallBeforeReply, CURLE_ABORTED_BY_CALLBACK},
+      {ReplyFault::StallInBody, CURLE_ABORTED_BY_CALLBACK},
   };
-  // libcurl judges speed over its last few seconds, so a one-second window
-  // ends a stall some seconds after the last byte moved.
+  TransportPolicy policy = transportPolicy();
+  policy.nStallWindow = std::chrono::milliseconds(500);
+  const ScopedTransportPolicy shortWindow(policy);
   for (const Case& c : cases) {
     service.queueReply({200, "application/json", R"({"facturas":[1,2,3,4]})", c.fault});
     CurlHandle handle;
     configureQuery(handle, service.url());
-    handle.limitStalls(std::chrono::seconds(1));
     EXPECT_EQ(handle.perform(), c.nExpected) << static_cast<int>(c.fault);
+  }
+}
+
+TEST_F(CurlTransfer, transferThePolicyStops_failsAndSaysWhy) {
+  struct Case {
+    ScriptedReply reply;
+    std::string cReason;
+  };
+  const Case cases[] = {
+      {{200, "application/json", "{}", ReplyFault::None, {"Content-Encoding: gzip"}},
+       "content coding \"gzip\""},
+      {{200, "application/json", std::string(2048, ' ') + "{}", ReplyFault::CloseDelimited},
+       "reply size cap of 1024 bytes"},
+      {{200, "application/json", "{}", ReplyFault::StallBeforeReply}, "Request timed out"},
+  };
+  TransportPolicy policy = transportPolicy();
+  policy.nStallWindow = std::chrono::milliseconds(500);
+  policy.nMaxReplyBytes = 1024;
+  const ScopedTransportPolicy strict(policy);
+  for (const Case& c : cases) {
+    service.queueReply(c.reply);
+    CurlHandle handle;
+    configureQuery(handle, service.url());
+    EXPECT_NE(handle.perform(), CURLE_OK) << c.cReason;
+    EXPECT_NE(handle.policyProblem().find(c.cReason), std::string::npos) << handle.policyProblem();
   }
 }
 
@@ -125,7 +150,7 @@ TEST(CurlTrust, unreadableCertFile_addsNoTrust) {
   ScopedCertFile missing("/nonexistent/ca.pem");
   CurlHandle handle;
   configureQuery(handle, service.url());
-  EXPECT_EQ(handle.trustCertificatesFromEnvironment(), CURLE_SSL_CACERT_BADFILE);
+  EXPECT_EQ(handle.followTransportPolicy(transportPolicy()), CURLE_SSL_CACERT_BADFILE);
   EXPECT_EQ(handle.perform(), CURLE_PEER_FAILED_VERIFICATION);
 }
 

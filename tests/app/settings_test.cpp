@@ -93,5 +93,38 @@ TEST_F(SettingsFile, missingOrIncompleteFileGivesOneLineNamingIt) {
                                 ": No such file or directory");
 }
 
+TEST_F(SettingsFile, replySizeCap_isOneGibibyteUnlessTheTransferSectionSetsIt) {
+  const struct {
+    std::string text;
+    std::optional<std::uint64_t> nCap;
+  } cases[] = {
+      {"[account]\nuser=a\npassword=b\n", kDefaultMaxReplyBytes},
+      {"\xEF\xBB\xBF[transfer]\nmax_reply_bytes=65536\n", 65536},
+      {"[Transfer]\r\nMAX_REPLY_BYTES = \"2000000000\"\r\n", 2000000000},
+      {"[account]\nmax_reply_bytes=5\n", kDefaultMaxReplyBytes},  // another section's key
+      {"[transfer]\nmax_reply_bytes=1GB\n", std::nullopt},
+      {"[transfer]\nmax_reply_bytes=0\n", std::nullopt},
+      {"[transfer]\nmax_reply_bytes=-1\n", std::nullopt},
+      {"[transfer]\nmax_reply_bytes=99999999999999999999999\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const TransferSettings settings = readTransferSettings(write(c.text));
+    EXPECT_EQ(settings.nMaxReplyBytes, c.nCap) << c.text;
+    if (!c.nCap) {
+      EXPECT_NE(settings.cError.find("max_reply_bytes"), std::string::npos) << c.text;
+    }
+  }
+}
+
+TEST_F(SettingsFile, byteOrderMarkBeforeTheAccountSection_isSkipped) {
+  const AccountSettings settings =
+      readAccountSettings(write("\xEF\xBB\xBF[account]\nuser=a\npassword=Pe\xC3\xB1"
+                                "a\n"));
+  ASSERT_TRUE(settings.account) << settings.cError;
+  EXPECT_EQ(settings.account->cPassword,
+            "Pe\xC3\xB1"
+            "a");
+}
+
 }  // namespace
 }  // namespace ws

@@ -25,7 +25,7 @@ TEST_F(ScriptedClass, argumentsAreLaidOutLastFirstAndTheResultComesBack) {
   TOleAuto& oWrapper = created();
   pScripted->vResult = Variant::ofBstr(u"Pe\u00F1a");
   const Value aArgs[] = {Value::string("POST"), Value::string("https://x/"), Value::logical(false)};
-  EXPECT_EQ(oWrapper.call("OPEN", aArgs), Value::string("Pe\xA4"
+  EXPECT_EQ(oWrapper.call("OPEN", aArgs), Value::string("Pe\xC3\xB1"
                                                         "a"));
   ASSERT_EQ(pScripted->aLastArgsLastFirst.size(), 3u);
   EXPECT_EQ(pScripted->aLastArgsLastFirst[0].vt, VT_BOOL);

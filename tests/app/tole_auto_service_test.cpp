@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "app/service_request.h"
 #include "app/tole_auto.h"
 #include "platform/automation_status.h"
+#include "platform/transport_policy.h"
 #include "tests/app/curl_test_fixture.h"
 #include "tests/app/tole_auto_fixture.h"
 
@@ -51,7 +53,7 @@ TEST_F(RequestObjectOverService, query_sendsLowerCaseHeadersInOrderAndTheExactBo
     EXPECT_EQ(request.headerCount(cName), 1) << cName;
 }
 
-TEST_F(RequestObjectOverService, replyTextComesInTheProgramEncoding) {
+TEST_F(RequestObjectOverService, replyTextComesAsUtf8) {
   service.queueReply({200, "application/json",
                       "{\"nombre\":\"Pe\xC3\xB1"
                       "a\"}",
@@ -60,8 +62,54 @@ TEST_F(RequestObjectOverService, replyTextComesInTheProgramEncoding) {
   TOleAuto& oHttp = preparedQuery(uHolder, service.url());
   const Value aBody[] = {Value::string(kTestBody)};
   oHttp.call("SEND", aBody, {0});
-  EXPECT_EQ(oHttp.call("RESPONSETEXT"), Value::string("{\"nombre\":\"Pe\xA4"
+  EXPECT_EQ(oHttp.call("RESPONSETEXT"), Value::string("{\"nombre\":\"Pe\xC3\xB1"
                                                       "a\"}"));
+}
+
+TEST_F(RequestObjectOverService, accentedPassword_reachesTheServiceAsTheSameBytesFromBothStacks) {
+  ServiceRequest request = beginServiceRequest(CalendarDate{2026, 5, 4});
+  request.CENDPOINT = service.url();
+  completeServiceRequest(request, {"tester",
+                                   "Pe\xC3\xB1"
+                                   "a\xE2\x82\xAC"});
+  {
+    Value uHolder = CREATEOBJECT("MSXML2.XMLHTTP");
+    auto& oHttp = dynamic_cast<TOleAuto&>(uHolder.objectRef());
+    const Value aOpen[] = {Value::string("POST"), Value::string(request.CENDPOINT),
+                           Value::logical(false)};
+    oHttp.call("OPEN", aOpen);
+    for (const HeaderField& header : automationHeaders(request)) {
+      const Value aHeader[] = {Value::string(header.cName), Value::string(header.cValue)};
+      oHttp.call("SETREQUESTHEADER", aHeader, {1});
+    }
+    const Value aBody[] = {Value::string(request.ENVIAR)};
+    oHttp.call("SEND", aBody, {0});
+  }
+  {
+    CurlHandle handle;
+    handle.setUrl(request.CENDPOINT);
+    handle.setupDownloadBuffer();
+    handle.followTransportPolicy(transportPolicy());
+    handle.setPostBody(request.ENVIAR);
+    handle.setRequestMethod("POST");
+    std::vector<Value> aLines;
+    for (const std::string& cLine : curlHeaderLines(request))
+      aLines.push_back(Value::string(cLine));
+    handle.setHeaderLines(Value::array(std::move(aLines)));
+    ASSERT_EQ(handle.perform(), CURLE_OK);
+  }
+
+  const std::vector<RecordedRequest> requests = service.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  // Base64 of the UTF-8 bytes of "tester:Peña€".
+  const std::string cToken = "Basic dGVzdGVyOlBlw7Fh4oKs";
+  const std::string cBody =
+      "{\"ano\":\"2026\",\"usua\":\"tester\",\"pass\":\"Pe\xC3\xB1"
+      "a\xE2\x82\xAC\"}";
+  for (const RecordedRequest& recorded : requests) {
+    EXPECT_EQ(recorded.cBody, cBody);
+    EXPECT_EQ(recorded.header("authorization"), cToken);
+  }
 }
 
 TEST(RequestObjectTrust, failedSendRaisesTheObjectsExceptionAndLeavesNoReplyText) {

@@ -62,10 +62,19 @@ TEST(VariantFromValue, valuesArriveIntact) {
   EXPECT_EQ(variantFromValue(Value::floating(-2.25)).nReal, -2.25);
 }
 
-TEST(VariantFromValue, stringsGoFromCodePage437ToUtf16) {
-  // 0x81 is u with diaeresis, 0xE1 sharp s, 0xB0 a light shade block in code page 437.
-  const Variant vText = variantFromValue(Value::string("A\x81\xE1\xB0 z"));
-  EXPECT_EQ(vText.bstrVal, u"A\u00FC\u00DF\u2591 z");
+TEST(VariantFromValue, utf8StringsGoToUtf16_otherBytesByCodePage437) {
+  const std::pair<std::string, std::u16string> cases[] = {
+      {"plain", u"plain"},
+      {"Pe\xC3\xB1"
+       "a\xE2\x82\xAC",
+       u"Pe\u00F1a\u20AC"},                 // well-formed UTF-8
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},  // beyond the BMP: a pair
+      // Not UTF-8: 0x81 is u with diaeresis, 0xE1 sharp s, 0xB0 a light shade
+      // block in code page 437.
+      {"A\x81\xE1\xB0 z", u"A\u00FC\u00DF\u2591 z"},
+  };
+  for (const auto& [cBytes, cWide] : cases)
+    EXPECT_EQ(variantFromValue(Value::string(cBytes)).bstrVal, cWide) << cBytes;
 }
 
 TEST(VariantFromValue, automationObjectPassesItsObjectWithAReferenceAdded) {
@@ -124,15 +133,18 @@ TEST(ValueFromVariant, eachResultTypeGetsItsValue) {
   }
 }
 
-TEST(ValueFromVariant, textBecomesCodePage437WithTheFallbacks) {
+TEST(ValueFromVariant, textBecomesUtf8_aLoneSurrogateTheReplacementCharacter) {
   const std::pair<std::u16string, std::string> cases[] = {
       {u"plain", "plain"},
       {u"", ""},
       {u"\u00F1and\u00FA",
-       "\xA4"
-       "and\xA3"},              // in the code page
-      {u"\u00AE", "\xAE"},      // below 256, missing from it: the unit's value
-      {u"\u20AC\u4E2D", "??"},  // neither
+       "\xC3\xB1"
+       "and\xC3\xBA"},
+      {u"\u20AC\u4E2D", "\xE2\x82\xAC\xE4\xB8\xAD"},
+      {u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {std::u16string(1, char16_t(0xD800)) + u"x",
+       "\xEF\xBF\xBD"
+       "x"},
   };
   for (const auto& [cWide, cBytes] : cases)
     EXPECT_EQ(valueFromVariant(Variant::ofBstr(cWide), wrapInHolder), Value::string(cBytes));

@@ -64,6 +64,13 @@ TEST(HttpRequestCalls, headerThatWouldBreakTheRequestIsRefused) {
       {u"x a", u"one"},
       {u"", u"one"},
       {u"x:a", u"one"},
+      // The framing and coding lines are the object's own: a second Host or
+      // Content-Length would let a caller smuggle a request.
+      {u"Host", u"elsewhere.example"},
+      {u"content-length", u"0"},
+      {u"Transfer-Encoding", u"chunked"},
+      {u"Connection", u"keep-alive"},
+      {u"Accept-Encoding", u"gzip"},
   };
   for (const auto& [cName, cValue] : cases) {
     HttpRequestObject request;

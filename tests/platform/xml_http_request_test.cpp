@@ -7,6 +7,7 @@
 
 #include "core/protected_section.h"
 #include "platform/event_guard.h"
+#include "platform/transport_policy.h"
 #include "tests/platform/xml_http_fixture.h"
 
 namespace ws {
@@ -85,13 +86,9 @@ TEST_F(HttpRequestOverService, responseTextIsTheBodyWhateverTheStatus) {
 }
 
 TEST_F(HttpRequestOverService, brokenAnswerFailsTheSendAndLeavesNoText) {
-  // A connection closed before any answer is tried once more by the HTTP
-  // stack, so that fault is scripted for both tries.
-  const std::pair<ReplyFault, int> faults[] = {{ReplyFault::CutBodyShort, 1},
-                                               {ReplyFault::CloseWithoutReply, 2}};
-  for (const auto& [fault, nTimes] : faults) {
-    for (int n = 0; n < nTimes; ++n)
-      service.queueReply({200, "application/json", R"({"long":"enough to cut"})", fault});
+  const ReplyFault faults[] = {ReplyFault::CutBodyShort, ReplyFault::CloseWithoutReply};
+  for (const ReplyFault fault : faults) {
+    service.queueReply({200, "application/json", R"({"long":"enough to cut"})", fault});
     ASSERT_EQ(request.open(service.url()), S_OK);
     EXPECT_EQ(request.send(u"{}"), DISP_E_EXCEPTION) << static_cast<int>(fault);
     EXPECT_EQ(request.excep.scode, INET_E_DOWNLOAD_FAILURE);
@@ -103,14 +100,17 @@ TEST_F(HttpRequestOverService, brokenAnswerFailsTheSendAndLeavesNoText) {
 }
 
 TEST_F(HttpRequestOverService, stalledAnswerFailsAtTheStallLimit) {
-  const HttpStallLimitOverride shortLimit(std::chrono::milliseconds(300));
+  TransportPolicy policy = transportPolicy();
+  policy.nStallWindow = std::chrono::milliseconds(300);
+  const ScopedTransportPolicy shortWindow(policy);
   const ReplyFault faults[] = {ReplyFault::StallBeforeReply, ReplyFault::StallInBody};
   for (const ReplyFault fault : faults) {
     service.queueReply({200, "application/json", R"({"half":"of this arrives"})", fault});
     ASSERT_EQ(request.open(service.url()), S_OK);
     EXPECT_EQ(request.send(u"{}"), DISP_E_EXCEPTION);
     EXPECT_EQ(request.excep.scode, INET_E_CONNECTION_TIMEOUT);
-    EXPECT_EQ(request.description(), "Request timed out: nothing received for 0.3 s");
+    EXPECT_EQ(request.description(),
+              "Request timed out: fewer than 1024 bytes of the answer in 0.3 s");
     EXPECT_EQ(request.responseText().vt, VT_EMPTY);
   }
 }
@@ -123,15 +123,6 @@ TEST_F(HttpRequestOverService, breakRaisedByAnEventHandlerEndsTheWaitingSend) {
   ASSERT_TRUE(uBroken);
   EXPECT_EQ(*uBroken, Value::string("left"));
   EXPECT_EQ(request.responseText().vt, VT_EMPTY);
-}
-
-TEST(HttpStallLimit, isSixtySecondsUnlessATestShortensIt) {
-  EXPECT_EQ(httpStallLimit(), std::chrono::seconds(60));
-  {
-    const HttpStallLimitOverride shortLimit(std::chrono::milliseconds(5));
-    EXPECT_EQ(httpStallLimit(), std::chrono::milliseconds(5));
-  }
-  EXPECT_EQ(httpStallLimit(), std::chrono::seconds(60));
 }
 
 TEST(HttpRequestTrust, authorityNotTrustedFailsTheHandshake) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdio>
 #include <stdexcept>
 
 #include "tests/support/tls_connection.h"
@@ -33,7 +34,7 @@ TestCertificates certificatesFor(const HttpsTestServiceOptions& options) {
     TestCertificates kept = TestCertificates::load(folder);
     if (kept.isCurrent()) return kept;
   }
-  return TestCertificates(options.aCertificateNames, folder);
+  return TestCertificates(options.aCertificateNames, folder, options.eServerCertificate);
 }
 
 SSL_CTX* newServerContext(const TestCertificates& certificates) {
@@ -93,11 +94,24 @@ std::string_view reasonPhrase(int nStatus) {
   }
 }
 
-std::string replyHead(const ScriptedReply& reply) {
-  return "HTTP/1.1 " + std::to_string(reply.nStatus) + " " +
-         std::string(reasonPhrase(reply.nStatus)) + "\r\nContent-Type: " + reply.cContentType +
-         "\r\nContent-Length: " + std::to_string(reply.cBody.size()) +
-         "\r\nConnection: close\r\n\r\n";
+enum class Framing { Length, Close, Chunked };
+
+std::string replyHead(const ScriptedReply& reply, Framing eFraming = Framing::Length) {
+  std::string cHead = "HTTP/1.1 " + std::to_string(reply.nStatus) + " " +
+                      std::string(reasonPhrase(reply.nStatus)) +
+                      "\r\nContent-Type: " + reply.cContentType + "\r\n";
+  for (const std::string& cLine : reply.aExtraHeaders)
+    cHead += cLine + "\r\n";
+  if (eFraming == Framing::Length)
+    cHead += "Content-Length: " + std::to_string(reply.cBody.size()) + "\r\n";
+  if (eFraming == Framing::Chunked) cHead += "Transfer-Encoding: chunked\r\n";
+  return cHead + "Connection: close\r\n\r\n";
+}
+
+std::string chunkSize(std::size_t nSize) {
+  char cHex[24];
+  std::snprintf(cHex, sizeof cHex, "%zx\r\n", nSize);
+  return cHex;
 }
 
 std::optional<std::size_t> contentLength(const RecordedRequest& request) {
@@ -143,15 +157,14 @@ std::optional<RecordedRequest> readRequest(TlsConnection& connection) {
 }
 
 void sendReply(TlsConnection& connection, const ScriptedReply& reply) {
-  const std::string_view cHalfBody =
-      std::string_view(reply.cBody).substr(0, reply.cBody.size() / 2);
+  const std::string cHalfBody = reply.cBody.substr(0, reply.cBody.size() / 2);
   switch (reply.fault) {
     case ReplyFault::None:
       connection.writeAll(replyHead(reply) + reply.cBody);
       connection.closeNotify();
       break;
     case ReplyFault::CutBodyShort:
-      connection.writeAll(replyHead(reply) + std::string(cHalfBody));
+      connection.writeAll(replyHead(reply) + cHalfBody);
       connection.closeNotify();
       break;
     case ReplyFault::CloseWithoutReply:
@@ -161,10 +174,80 @@ void sendReply(TlsConnection& connection, const ScriptedReply& reply) {
       connection.waitForPeerClose();
       break;
     case ReplyFault::StallInBody:
-      connection.writeAll(replyHead(reply) + std::string(cHalfBody));
+      connection.writeAll(replyHead(reply) + cHalfBody);
       connection.waitForPeerClose();
       break;
+    case ReplyFault::DropWithoutNotice:
+      break;
+    case ReplyFault::Reset:
+      connection.resetOnClose();
+      break;
+    case ReplyFault::CloseDelimited:
+      connection.writeAll(replyHead(reply, Framing::Close) + reply.cBody);
+      connection.closeNotify();
+      break;
+    case ReplyFault::CloseDelimitedCut:
+      connection.writeAll(replyHead(reply, Framing::Close) + cHalfBody);
+      break;
+    case ReplyFault::ChunkedCut:
+      connection.writeAll(replyHead(reply, Framing::Chunked) + chunkSize(cHalfBody.size()) +
+                          cHalfBody + "\r\n");
+      connection.closeNotify();
+      break;
+    case ReplyFault::Trickle:
+      if (!connection.writeAll(replyHead(reply))) break;
+      for (const char cByte : reply.cBody)
+        if (!connection.pause(reply.nTrickleEvery) ||
+            !connection.writeAll(std::string_view(&cByte, 1)))
+          break;
+      connection.closeNotify();
+      break;
+    case ReplyFault::HugeHead: {
+      ScriptedReply huge = reply;
+      for (int n = 0; n < 16 * 1024; ++n)
+        huge.aExtraHeaders.push_back("X-Filler-" + std::to_string(n) + ": " + std::string(48, 'f'));
+      connection.writeAll(replyHead(huge) + reply.cBody);
+      connection.closeNotify();
+      break;
+    }
   }
+}
+
+// What a connection-level fault does instead of TLS and HTTP.
+void misbehave(ConnectionFault eFault, int fdClient, int fdStop) {
+  const auto waitForClient = [&] {
+    pollfd aWatched[] = {{fdClient, POLLIN, 0}, {fdStop, POLLIN, 0}};
+    return poll(aWatched, 2, 30'000) > 0 && aWatched[1].revents == 0;
+  };
+  switch (eFault) {
+    case ConnectionFault::None:
+      break;
+    case ConnectionFault::NeverStartTls: {
+      // Reads what comes and answers nothing until the client leaves.
+      char aDiscard[4096];
+      while (waitForClient() && read(fdClient, aDiscard, sizeof aDiscard) > 0) {
+      }
+      break;
+    }
+    case ConnectionFault::PlainHttp: {
+      static constexpr std::string_view kAnswer =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 15\r\n"
+          "Connection: close\r\n\r\n{\"plain\":\"yes\"}";
+      char aDiscard[4096];
+      if (waitForClient() && read(fdClient, aDiscard, sizeof aDiscard) > 0) [[maybe_unused]]
+        const ssize_t nWritten = write(fdClient, kAnswer.data(), kAnswer.size());
+      break;
+    }
+    case ConnectionFault::GarbageHandshake: {
+      char aDiscard[4096];
+      if (waitForClient() && read(fdClient, aDiscard, sizeof aDiscard) > 0) {
+        const std::string cGarbage(512, '\x5a');
+        [[maybe_unused]] const ssize_t nWritten = write(fdClient, cGarbage.data(), cGarbage.size());
+      }
+      break;
+    }
+  }
+  close(fdClient);
 }
 
 }  // namespace
@@ -208,6 +291,11 @@ std::vector<RecordedRequest> HttpsTestService::requests() const {
   return aRequests;
 }
 
+int HttpsTestService::connections() const {
+  std::lock_guard lock(guard);
+  return nConnections;
+}
+
 void HttpsTestService::acceptLoop() {
   // A client that hangs up while we write must not end the whole process.
   sigset_t pipeSignal;
@@ -225,6 +313,14 @@ void HttpsTestService::acceptLoop() {
 }
 
 void HttpsTestService::serve(int fdClient) {
+  {
+    std::lock_guard lock(guard);
+    ++nConnections;
+  }
+  if (options.eConnectionFault != ConnectionFault::None) {
+    misbehave(options.eConnectionFault, fdClient, aStopPipe[0]);
+    return;
+  }
   TlsConnection connection(pContext, fdClient, aStopPipe[0]);
   if (!connection.handshake()) return;
   const std::optional<RecordedRequest> request = readRequest(connection);

@@ -19,12 +19,23 @@
 
 namespace ws {
 
+// How the service misbehaves on every connection before any HTTP, instead of
+// serving it.
+enum class ConnectionFault {
+  None,
+  NeverStartTls,     // accepts and stays silent
+  PlainHttp,         // answers in plain HTTP on its TLS port
+  GarbageHandshake,  // answers the client's hello with bytes that are no TLS
+};
+
 struct HttpsTestServiceOptions {
   // The account every request must carry in its credentials and body; with
   // none, every request gets the scripted reply.
   std::optional<ServiceAccount> account;
   // Subject alternative names of the server certificate.
   std::vector<std::string> aCertificateNames{"localhost", "127.0.0.1"};
+  ServerCertificate eServerCertificate = ServerCertificate::Issued;
+  ConnectionFault eConnectionFault = ConnectionFault::None;
   // 0 picks a free port.
   std::uint16_t nPort = 0;
   // Where the certificate files go; empty means a temporary folder that goes
@@ -59,6 +70,8 @@ class HttpsTestService {
   // Replies are used in the order queued, one per request.
   void queueReply(ScriptedReply reply);
   std::vector<RecordedRequest> requests() const;
+  // Connections accepted so far, served or not.
+  int connections() const;
 
  private:
   void acceptLoop();
@@ -75,6 +88,7 @@ class HttpsTestService {
   mutable std::mutex guard;
   std::deque<ScriptedReply> aQueuedReplies;
   std::vector<RecordedRequest> aRequests;
+  int nConnections = 0;
 
   std::thread worker;
 };

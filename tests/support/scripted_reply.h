@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace ws {
 
@@ -15,6 +17,23 @@ enum class ReplyFault {
   StallBeforeReply,
   // Sends the head and half the body, then says nothing until the client gives up.
   StallInBody,
+  // Reads the request and ends the connection without TLS's close notice.
+  DropWithoutNotice,
+  // Reads the request and resets the connection.
+  Reset,
+  // Sends the head without a length and the whole body, then TLS's close
+  // notice: the body ends with the connection, complete.
+  CloseDelimited,
+  // The same head and half the body, then ends the connection without TLS's
+  // close notice.
+  CloseDelimitedCut,
+  // Sends the head for a chunked body and half the body as one chunk, then
+  // closes without the last chunk.
+  ChunkedCut,
+  // Sends the head, then the body one byte at a time, nTrickleEvery apart.
+  Trickle,
+  // Sends a head holding a megabyte of header lines.
+  HugeHead,
 };
 
 // One answer the test service gives, status and body as a test scripts them.
@@ -23,6 +42,9 @@ struct ScriptedReply {
   std::string cContentType = "application/json";
   std::string cBody;
   ReplyFault fault = ReplyFault::None;
+  // Header lines sent after Content-Type, such as a Location.
+  std::vector<std::string> aExtraHeaders = {};
+  std::chrono::milliseconds nTrickleEvery{200};
 };
 
 }  // namespace ws

@@ -3,16 +3,15 @@
 #include <optional>
 #include <string>
 
+#include "app/settings.h"
 #include "tests/support/recorded_request.h"
 #include "tests/support/scripted_reply.h"
 
 namespace ws {
 
-// The account the test service expects in the Basic credentials and the body.
-struct ServiceAccount {
-  std::string cUser;
-  std::string cPassword;
-};
+// The account the test service expects in the Basic credentials and the body
+// is the program's own ServiceAccount (app/settings.h, a plain struct), so a
+// test can hand one account to both.
 
 // The Basic credentials token for an account: Base64 of user, colon, password.
 std::string basicToken(const ServiceAccount& account);

@@ -130,7 +130,7 @@ std::filesystem::path newTemporaryFolder() {
 }  // namespace
 
 TestCertificates::TestCertificates(const std::vector<std::string>& aNames,
-                                   std::filesystem::path folder) {
+                                   std::filesystem::path folder, ServerCertificate eKind) {
   if (folder.empty()) {
     folderPath = newTemporaryFolder();
     lRemoveFolder = true;
@@ -151,16 +151,23 @@ TestCertificates::TestCertificates(const std::vector<std::string>& aNames,
 
   serverPrivateKey = newKey();
   const std::string cCommonName = aNames.empty() ? std::string("localhost") : aNames.front();
-  serverCert = newCertificate(serverPrivateKey.get(), cCommonName, caCert.get());
-  X509V3_set_ctx(&context, caCert.get(), serverCert.get(), nullptr, nullptr, 0);
+  const bool lSelfSigned = eKind == ServerCertificate::SelfSigned;
+  serverCert =
+      newCertificate(serverPrivateKey.get(), cCommonName, lSelfSigned ? nullptr : caCert.get());
+  if (eKind == ServerCertificate::Expired) {
+    X509_gmtime_adj(X509_getm_notBefore(serverCert.get()), -2 * kValidSeconds);
+    X509_gmtime_adj(X509_getm_notAfter(serverCert.get()), -kValidSeconds);
+  }
+  X509* pIssuer = lSelfSigned ? serverCert.get() : caCert.get();
+  X509V3_set_ctx(&context, pIssuer, serverCert.get(), nullptr, nullptr, 0);
   addExtension(serverCert.get(), &context, NID_basic_constraints, "critical,CA:FALSE");
   addExtension(serverCert.get(), &context, NID_key_usage, "critical,digitalSignature");
   addExtension(serverCert.get(), &context, NID_ext_key_usage, "serverAuth");
   addExtension(serverCert.get(), &context, NID_subject_key_identifier, "hash");
-  addExtension(serverCert.get(), &context, NID_authority_key_identifier, "keyid");
+  if (!lSelfSigned) addExtension(serverCert.get(), &context, NID_authority_key_identifier, "keyid");
   if (!aNames.empty())
     addExtension(serverCert.get(), &context, NID_subject_alt_name, subjectAltNames(aNames));
-  sign(serverCert.get(), caKey.get());
+  sign(serverCert.get(), lSelfSigned ? serverPrivateKey.get() : caKey.get());
 
   write();
 }

@@ -19,6 +19,10 @@ struct EvpPkeyFree {
 using X509Ptr = std::unique_ptr<X509, X509Free>;
 using EvpPkeyPtr = std::unique_ptr<EVP_PKEY, EvpPkeyFree>;
 
+// How the server certificate is made: signed by the authority, by its own key
+// (no authority vouches for it), or signed but past its end date.
+enum class ServerCertificate { Issued, SelfSigned, Expired };
+
 // A throwaway certificate authority and one server certificate it signed,
 // kept in memory for the TLS context and written as PEM files into a folder:
 // ca.pem (what a client is told to trust), server.pem and server-key.pem.
@@ -31,7 +35,8 @@ class TestCertificates {
   // Makes a new authority and a server certificate for aNames (host names or
   // IP addresses, each one subject alternative name). An empty folder means a
   // fresh temporary one, removed again with this object.
-  TestCertificates(const std::vector<std::string>& aNames, std::filesystem::path folder);
+  TestCertificates(const std::vector<std::string>& aNames, std::filesystem::path folder,
+                   ServerCertificate eKind = ServerCertificate::Issued);
   // Reads the three files a previous run left in folder.
   static TestCertificates load(const std::filesystem::path& folder);
   ~TestCertificates();

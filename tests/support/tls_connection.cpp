@@ -1,6 +1,7 @@
 #include "tests/support/tls_connection.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <climits>
@@ -75,6 +76,16 @@ void TlsConnection::waitForPeerClose() {
   char aDiscard[4096];
   while (readSome(aDiscard, sizeof aDiscard) > 0) {
   }
+}
+
+bool TlsConnection::pause(std::chrono::milliseconds nSpan) {
+  pollfd watched{fdStop, POLLIN, 0};
+  return poll(&watched, 1, static_cast<int>(nSpan.count())) == 0;
+}
+
+void TlsConnection::resetOnClose() {
+  const linger immediate{1, 0};
+  setsockopt(fdSocket, SOL_SOCKET, SO_LINGER, &immediate, sizeof immediate);
 }
 
 }  // namespace ws

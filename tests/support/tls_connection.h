@@ -29,6 +29,10 @@ class TlsConnection {
   void closeNotify();
   // Returns once the peer has closed, the service stops or the idle limit passes.
   void waitForPeerClose();
+  // Waits nSpan; false when the service stops meanwhile.
+  bool pause(std::chrono::milliseconds nSpan);
+  // Makes the end of the connection a reset instead of an orderly close.
+  void resetOnClose();
 
  private:
   // After an SSL call returned nResult: waits for the socket when OpenSSL
