@@ -100,11 +100,11 @@ std::string fileText(const std::string& cPath) {
 
 TEST(TableReport, aSmallMapWithDecimalsPrintsEveryValueAndHeaderWhole) {
   QTemporaryDir folder;
-  // Decimals, a bold header wider than its values, accented text from
-  // \u escapes and UTF-8, a nested list.
+  // Decimals, a bold header wider than its values, accented UTF-8 text, a
+  // \u escape, a nested list.
   test::GridFixture grid(readJson(
       std::string_view(R"({"importe": 1.5, "total": 12.25, "pagado": true, "descuento": 0.10,)"
-                       R"( "cliente": "Jos\u00e9 N\u00fa\u00f1ez", "ciudad": "C\u00f3rdoba",)"
+                       R"( "cliente": "José Núñez", "ciudad": "Córdoba", "nota": "caf\u00e9",)"
                        R"( "lineas": [1, 2.75], "importe_neto": 1234567.89})")));
   const TableSnapshot snapshot = snapshotOf(grid.brw(), "SIN CURL");
   const Printed printed = printToPdf(snapshot, folder.path(), "small-map");
