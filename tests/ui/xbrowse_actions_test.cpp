@@ -191,7 +191,7 @@ TEST(XBrowseActions, excelSavesTheWorkbookInDocuments_saysWhere_andSaysWhenNothi
       ++nExports;
       clickTool("Excel")(window);
     } else if (nNotices == 2) {
-      pressKey(Qt::Key_Escape)(window);
+      QTest::keyClick(&gridOf(window), Qt::Key_Escape);
     }
   };
   const auto aSeen = driveModals(
@@ -215,8 +215,11 @@ TEST(XBrowseActions, excelSavesTheWorkbookInDocuments_saysWhere_andSaysWhenNothi
   EXPECT_TRUE(QFileInfo::exists(cSecond));
   EXPECT_EQ(scratchFolders(), aScratchBefore) << "nothing is left in the temporary folder";
 
-  const auto aEmpty = driveModals([] { XBROWSE(Value::map(), std::string("empty")); },
-                                  {clickTool("Excel"), pressKey(Qt::Key_Escape)});
+  const auto aEmpty =
+      driveModals([] { XBROWSE(Value::map(), std::string("empty")); }, {[](QWidget& window) {
+                    QTest::mouseClick(buttonOf(window, "Excel"), Qt::LeftButton);
+                    QTest::keyClick(&gridOf(window), Qt::Key_Escape);
+                  }});
   EXPECT_EQ(aEmpty.size(), 1u) << "no rows: nothing is exported";
   EXPECT_FALSE(QFileInfo::exists(desktop.documents() + "/empty.xlsx"));
 }
