@@ -147,6 +147,8 @@ class DesktopWithoutSpreadsheet {
     for (const char* cName : kNames)
       aSaved.emplace_back(cName, qgetenv(cName), qEnvironmentVariableIsSet(cName));
     qputenv("HOME", home.path().toUtf8());
+    QDir(home.path()).mkpath("tmp");
+    qputenv("TMPDIR", temp().toUtf8());
     for (const char* cName :
          {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
       qputenv(cName, home.path().toUtf8());
@@ -159,23 +161,29 @@ class DesktopWithoutSpreadsheet {
       lSet ? qputenv(cName, cValue) : qunsetenv(cName);
   }
   QString documents() const { return home.filePath("Documents"); }
+  // The temporary folder while the test runs, a folder of its own.
+  QString temp() const { return home.filePath("tmp"); }
 
  private:
-  static constexpr const char* kNames[] = {
-      "HOME",          "XDG_CONFIG_HOME",     "XDG_CONFIG_DIRS",  "XDG_DATA_HOME",
-      "XDG_DATA_DIRS", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",  "BROWSER",
-      "DISPLAY",       "WAYLAND_DISPLAY",     "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"};
+  static constexpr const char* kNames[] = {"HOME",
+                                           "TMPDIR",
+                                           "XDG_CONFIG_HOME",
+                                           "XDG_CONFIG_DIRS",
+                                           "XDG_DATA_HOME",
+                                           "XDG_DATA_DIRS",
+                                           "XDG_CURRENT_DESKTOP",
+                                           "DESKTOP_SESSION",
+                                           "BROWSER",
+                                           "DISPLAY",
+                                           "WAYLAND_DISPLAY",
+                                           "KDE_FULL_SESSION",
+                                           "GNOME_DESKTOP_SESSION_ID"};
   QTemporaryDir home;
   std::vector<std::tuple<const char*, QByteArray, bool>> aSaved;
 };
 
-QStringList scratchFolders() {
-  return QDir(QDir::tempPath()).entryList({"wscheck-*"}, QDir::Dirs);
-}
-
 TEST(XBrowseActions, excelSavesTheWorkbookInDocuments_saysWhere_andSaysWhenNothingOpenedIt) {
   DesktopWithoutSpreadsheet desktop;
-  const QStringList aScratchBefore = scratchFolders();
   const QString cFirst = desktop.documents() + "/SIN CURL.xlsx";
   const QString cSecond = desktop.documents() + "/SIN CURL (2).xlsx";
   // The opener ends on its own time, so each window that comes is answered
@@ -213,7 +221,8 @@ TEST(XBrowseActions, excelSavesTheWorkbookInDocuments_saysWhere_andSaysWhenNothi
         << aNotices.join(" | ").toStdString();
   EXPECT_TRUE(QFileInfo::exists(cFirst));
   EXPECT_TRUE(QFileInfo::exists(cSecond));
-  EXPECT_EQ(scratchFolders(), aScratchBefore) << "nothing is left in the temporary folder";
+  EXPECT_EQ(QDir(desktop.temp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList())
+      << "nothing is left in the temporary folder";
 
   const auto aEmpty =
       driveModals([] { XBROWSE(Value::map(), std::string("empty")); }, {[](QWidget& window) {
