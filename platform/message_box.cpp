@@ -1,11 +1,13 @@
 #include "platform/message_box.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QString>
 #include <optional>
 
 #include "platform/modal_loop.h"
+#include "platform/window_title.h"
 
 namespace ws {
 
@@ -65,13 +67,24 @@ int idOf(QMessageBox::StandardButton button) {
   }
 }
 
-// A window title treats "[*]" as the place of a modified mark; doubling it
-// makes the title show it as written.
 QString literalTitle(std::u16string_view cCaption) {
-  QString title = QString::fromUtf16(cCaption.data(), static_cast<qsizetype>(cCaption.size()));
-  title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-  return title;
+  return literalWindowTitle(
+      QString::fromUtf16(cCaption.data(), static_cast<qsizetype>(cCaption.size())));
 }
+
+// A Yes/No box must be answered with a button: Qt would take Esc as No.
+class EscapeSwallower : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+      return true;
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 }  // namespace
 
@@ -91,6 +104,8 @@ int messageBoxEx(QWidget* pOwner, std::u16string_view cText, std::u16string_view
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(defaultButtonOf(nStyle, *buttons));
   if (pOwner) box.setWindowModality(Qt::WindowModal);
+  EscapeSwallower escape;
+  if (*buttons == (QMessageBox::Yes | QMessageBox::No)) box.installEventFilter(&escape);
   runModal(box);
   return idOf(box.standardButton(box.clickedButton()));
 }

@@ -2,10 +2,13 @@
 // titled with the file name. wsbrowse --screenshot OUT.png FILE renders the
 // fitted window to a PNG instead and exits; it runs without a display too.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/event_guard.h"
@@ -17,6 +20,7 @@
 namespace {
 
 constexpr int kPollMs = 20;
+constexpr qint64 kFocusWaitMs = 5000;
 
 struct Arguments {
   std::string cFile;
@@ -37,13 +41,28 @@ Arguments parseArguments(int argc, char** argv) {
   return args;
 }
 
-// Grabs the browser window once it has been fitted, saves it and closes it.
+// Whether the window is on screen and active with the focus in it, so that
+// the grid draws itself focused. A window manager that never gives the focus
+// is waited for only so long.
+bool readyToShoot(const ws::BrowserDialog& dialog, const QElapsedTimer& waited) {
+  const QWindow* pWindow = dialog.windowHandle();
+  const bool lExposed = pWindow && pWindow->isExposed();
+  const bool lFocused = dialog.isActiveWindow() && QApplication::focusWidget() &&
+                        dialog.isAncestorOf(QApplication::focusWidget());
+  return lExposed && (lFocused || waited.elapsed() > kFocusWaitMs);
+}
+
+// Grabs the browser window once it has been fitted, shown and focused,
+// saves it and closes it.
 void shootWhenShown(const QString& cOut, bool& lSaved) {
   auto* pPoll = new QTimer(qApp);
-  QObject::connect(pPoll, &QTimer::timeout, pPoll, [pPoll, cOut, &lSaved] {
+  auto waited = std::make_shared<QElapsedTimer>();
+  QObject::connect(pPoll, &QTimer::timeout, pPoll, [pPoll, cOut, &lSaved, waited] {
     ws::guardEvent([&] {
       auto* pDialog = qobject_cast<ws::BrowserDialog*>(QApplication::activeModalWidget());
       if (!pDialog || !pDialog->started()) return;
+      if (!waited->isValid()) waited->start();
+      if (!readyToShoot(*pDialog, *waited)) return;
       pPoll->stop();
       QApplication::processEvents();
       lSaved = pDialog->grab().save(cOut, "PNG");

@@ -1,6 +1,7 @@
 #include "ui/browser_actions.h"
 
 #include "core/value_map.h"
+#include "platform/file_opener.h"
 #include "ui/message_box.h"
 #include "ui/record_editor.h"
 #include "ui/table_report.h"
@@ -72,8 +73,15 @@ void printAction(TXBrowse& oBrw, const std::string& cTitle) {
 
 void excelAction(TXBrowse& oBrw, const std::string& cTitle) {
   if (!oBrw.HasRows()) return;
-  const SpreadsheetExport result = exportToSpreadsheet(snapshotOf(oBrw, cTitle));
-  if (!result.cError.empty()) MSGALERT({Value::string(result.cError)});
+  const SpreadsheetExport result = saveWorkbook(snapshotOf(oBrw, cTitle), workbookFolder());
+  if (!result.cError.empty()) {
+    MSGALERT({Value::string(result.cError)});
+    return;
+  }
+  MSGINFO({Value::string("The workbook was saved as \"" + result.cPath + "\".")});
+  openWithDesktop(result.cPath, [cPath = result.cPath](const std::string& cReason) {
+    MSGALERT({Value::string(notOpenedNotice(cPath, cReason))});
+  });
 }
 
 std::pair<Value, Value> scriptValuesOf(TXBrowse& oBrw) {

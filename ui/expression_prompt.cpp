@@ -5,6 +5,7 @@
 #include "ui/browser_text.h"
 #include "ui/input_box.h"
 #include "ui/message_box.h"
+#include "ui/value_text.h"
 
 namespace ws {
 
@@ -29,6 +30,13 @@ bool isShownInABox(const Value& uResult) {
   }
 }
 
+// The message boxes have no display text for a timestamp: it goes as its
+// text form.
+Value shownValue(const Value& uResult) {
+  if (uResult.type() == Value::Type::Timestamp) return Value::string(timestampText(uResult));
+  return uResult;
+}
+
 }  // namespace
 
 void runExpressionPrompt(const ExpressionPromptHost& host, std::chrono::milliseconds nTimeLimit) {
@@ -45,7 +53,7 @@ void runExpressionPrompt(const ExpressionPromptHost& host, std::chrono::millisec
     } else if (outcome.eStatus == ExpressionEngine::Status::Failed) {
       alert("Failed to Execute", cText);
     } else if (isShownInABox(outcome.uResult)) {
-      MSGINFO({outcome.uResult, Value::string(cText)});
+      MSGINFO({shownValue(outcome.uResult), Value::string(cText)});
     } else if (outcome.uResult.isArray() || outcome.uResult.isMap()) {
       host.bBrowse(outcome.uResult, cText);
     }

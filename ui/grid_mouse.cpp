@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ui/browser_text.h"
 #include "ui/grid_frame.h"
 #include "ui/grid_geometry.h"
 #include "ui/grid_input.h"
@@ -134,10 +135,15 @@ void GridMouse::move(const QPoint& pos) {
       dragRows(pos);
       break;
     case Mode::None: {
-      // Show where a press would size a column or the rows.
+      // Show where a press would size a column or the rows, in the order
+      // press() tries them.
       const bool lEdge =
           (geo.inHeader(pos.y()) || oBrw.nColDividerStyle > 0) && geo.columnEdgeAt(pos.x());
-      oWidget.viewport()->setCursor(lEdge ? Qt::SizeHorCursor : Qt::ArrowCursor);
+      const bool lRowLine =
+          !lEdge && oBrw.lAllowRowSizing && geo.rowLineAt(pos.y(), rowsShown(oBrw, geo));
+      oWidget.viewport()->setCursor(lEdge      ? Qt::SizeHorCursor
+                                    : lRowLine ? Qt::SizeVerCursor
+                                               : Qt::ArrowCursor);
       break;
     }
   }
@@ -262,13 +268,16 @@ void GridMouse::paintOverlay(QPainter& painter) const {
   if (eMode == Mode::Header && lHeaderAway) {
     const ColumnSpan* span = geo.spanAtPos(nDragPos);
     if (!span) return;
-    // A floating copy of the dragged header follows the pointer.
+    // A floating copy of the dragged header follows the pointer, opaque and
+    // in the header's own colours so that its text reads as in the header.
+    const HeaderColors colors = browse().bClrHeader();
     const QRect copy(ptPointer.x() - span->nWidth / 2, 0, span->nWidth, geo.headerHeight());
-    painter.setOpacity(0.7);
-    painter.fillRect(copy, toQColor(browse().bClrGrad(true).front().nTo));
-    painter.setPen(Qt::black);
+    painter.fillRect(copy, toQColor(colors.nBack));
+    painter.setBrush(Qt::NoBrush);  // the grid's painter left its arrow's black brush
+    painter.setPen(toQColor(colors.nLineDark));
     painter.drawRect(copy.adjusted(0, 0, -1, -1));
-    painter.drawText(copy, Qt::AlignCenter, QString::fromLatin1(span->oCol->cHeader.c_str()));
+    painter.setPen(toQColor(colors.nText));
+    painter.drawText(copy, Qt::AlignCenter, qtDisplayText(span->oCol->cHeader));
   }
 }
 

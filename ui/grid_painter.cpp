@@ -131,7 +131,9 @@ void GridPainter::paintHeaderCell(QPainter& painter, const GridFrame& frame, con
 void GridPainter::paintRow(QPainter& painter, const GridFrame& frame, const RowFrame& row) const {
   const GridGeometry& geo = frame.geo;
   const int nTop = geo.rowTop(row.nRow);
-  const int nLimit = geo.clientWidth() - 2;
+  // Cells fill up to the client edge: a column that runs past it is cut
+  // there, and no pixel of the client area is left unpainted.
+  const int nLimit = geo.clientWidth();
   const auto& spans = geo.columns();
   if (row.lCurrent && geo.recSelWidth() > 0) {
     const int nArrowRight = geo.recSelWidth() - 1 - 6;
@@ -190,7 +192,7 @@ void GridPainter::paintRowLines(QPainter& painter, const GridFrame& frame,
                                 const RowFrame& row) const {
   const GridGeometry& geo = frame.geo;
   const int y = geo.rowTop(row.nRow) + geo.rowHeight() - 1;
-  const int nLimit = geo.clientWidth() - 2;
+  const int nLimit = geo.clientWidth() - 1;
   const bool l3d = frame.nRowDividerStyle >= 5;
   const Rgb color = l3d ? shadow() : frame.nLinePen;
   const auto& spans = geo.columns();

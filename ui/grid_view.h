@@ -22,6 +22,9 @@ class GridView {
   virtual ~GridView() = default;
   // Outer size less client size: frame and scroll bars.
   virtual QSize frameAllowance() const = 0;
+  // The same with the horizontal scroll bar shown (or hidden), whatever it
+  // is now: a fitted size must leave room for a bar that the fit brings.
+  virtual QSize frameAllowance(bool lHorizontalBar) const = 0;
   virtual QSize ownerClientSize() const = 0;
   virtual void placeGrid(int nTop, int nLeft, int nWidth, int nHeight) = 0;
   virtual void redraw(Redraw eWhat) = 0;

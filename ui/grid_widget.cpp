@@ -86,6 +86,15 @@ QSize GridWidget::frameAllowance() const {
   return size() - viewport()->size();
 }
 
+QSize GridWidget::frameAllowance(bool lHorizontalBar) const {
+  const QScrollBar* bar = horizontalScrollBar();
+  const int nBar = bar->sizeHint().height();
+  QSize allowance = frameAllowance();
+  if (bar->isVisibleTo(this)) allowance.rheight() -= nBar;
+  if (lHorizontalBar) allowance.rheight() += nBar;
+  return allowance;
+}
+
 QSize GridWidget::ownerClientSize() const {
   return parentWidget() ? parentWidget()->contentsRect().size() : size();
 }

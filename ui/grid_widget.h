@@ -39,6 +39,7 @@ class GridWidget : public QAbstractScrollArea, public GridView {
 
   // GridView.
   QSize frameAllowance() const override;
+  QSize frameAllowance(bool lHorizontalBar) const override;
   QSize ownerClientSize() const override;
   void placeGrid(int nTop, int nLeft, int nWidth, int nHeight) override;
   void redraw(Redraw eWhat) override;

@@ -9,6 +9,7 @@
 
 #include "platform/message_box.h"
 #include "platform/modal_loop.h"
+#include "platform/window_title.h"
 #include "ui/browser_text.h"
 
 namespace ws {
@@ -23,7 +24,7 @@ std::optional<std::string> inputBox(QWidget* pOwner, std::string_view cTitle,
                                     std::string_view cPrompt, int nMaxLength) {
   QDialog dialog(pOwner ? pOwner : activeWindow());
   dialog.setObjectName(QStringLiteral("inputBox"));
-  dialog.setWindowTitle(qtDisplayText(cTitle));
+  setLiteralWindowTitle(dialog, qtDisplayText(cTitle));
   auto* pLayout = new QVBoxLayout(&dialog);
   auto* pPrompt = new QLabel(qtDisplayText(cPrompt), &dialog);
   pPrompt->setTextFormat(Qt::PlainText);

@@ -14,6 +14,7 @@
 #include "platform/event_guard.h"
 #include "platform/message_box.h"
 #include "platform/modal_loop.h"
+#include "platform/window_title.h"
 #include "ui/browser_text.h"
 #include "ui/message_box.h"
 
@@ -108,7 +109,7 @@ std::optional<std::vector<Value>> editRecord(QWidget* pOwner, const std::string&
                                              const std::vector<RecordField>& aFields) {
   QDialog dialog(pOwner ? pOwner : activeWindow());
   dialog.setObjectName(QStringLiteral("recordEditor"));
-  dialog.setWindowTitle(qtDisplayText(cTitle));
+  setLiteralWindowTitle(dialog, qtDisplayText(cTitle));
   auto* pForm = new QFormLayout(&dialog);
   std::vector<QLineEdit*> aEdits;
   for (const RecordField& field : aFields) {

@@ -5,25 +5,23 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "platform/event_guard.h"
 #include "platform/message_box.h"
 #include "platform/modal_loop.h"
+#include "platform/window_title.h"
 #include "ui/browser_text.h"
 
 namespace ws {
 
 namespace {
 
-constexpr int kMeasuredChars = 80;  // longer texts are cut at the column edge anyway
-constexpr double kPadding = 0.4;    // of a line height, on each side of a cell
-
-QString oneLine(const std::string& cText) {
-  QString cLine = qtDisplayText(cText);
-  cLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
-  cLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  return cLine.trimmed();
-}
+// No page holds more characters than this on one line, so a longer text is
+// cut here before it is measured or drawn (and so elided at the page edge).
+constexpr qsizetype kPrintedChars = 1000;
+constexpr double kPadding = 0.4;  // of a line height, on each side of a cell
 
 Qt::Alignment alignmentOf(int nAlign) {
   if (nAlign == 1) return Qt::AlignRight | Qt::AlignVCenter;
@@ -38,6 +36,29 @@ QFont titleFontOf(const QFont& font) {
   return title;
 }
 
+// The width a text needs, in whole device pixels, with one pixel to spare so
+// that rounding where it is drawn never cuts it.
+int neededWidth(const QFontMetricsF& metrics, const QString& cText) {
+  return cText.isEmpty() ? 0 : static_cast<int>(std::ceil(metrics.horizontalAdvance(cText))) + 1;
+}
+
+// Columns side by side while they fit the page width; a column wider than
+// the page starts a group of its own.
+std::vector<TableReport::ColumnGroup> groupColumns(const std::vector<int>& aWidths, int nPage) {
+  std::vector<TableReport::ColumnGroup> aGroups;
+  int nUsed = 0;
+  for (std::size_t nCol = 0; nCol < aWidths.size(); ++nCol) {
+    if (aGroups.empty() || nUsed + aWidths[nCol] > nPage) {
+      aGroups.push_back({nCol, nCol});
+      nUsed = 0;
+    }
+    aGroups.back().nEnd = nCol + 1;
+    nUsed += aWidths[nCol];
+  }
+  if (aGroups.empty()) aGroups.push_back({0, 0});
+  return aGroups;
+}
+
 }  // namespace
 
 TableReport::TableReport(TableSnapshot snapshot, QFont font)
@@ -49,6 +70,25 @@ QFont TableReport::defaultFont() {
   return font;
 }
 
+QFont TableReport::headerFont(const QFont& font) {
+  QFont header = font;
+  header.setBold(true);
+  return header;
+}
+
+QString TableReport::printedText(const std::string& cText) {
+  // Cut the bytes first (at a character boundary) so that a huge value is
+  // not decoded whole for the few characters a page shows.
+  std::size_t nBytes = std::min<std::size_t>(cText.size(), 4 * kPrintedChars);
+  while (nBytes < cText.size() && nBytes > 0 &&
+         (static_cast<unsigned char>(cText[nBytes]) & 0xC0) == 0x80)
+    --nBytes;
+  QString cLine = qtDisplayText(std::string_view(cText).substr(0, nBytes)).left(kPrintedChars);
+  cLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
+  cLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return cLine.trimmed();
+}
+
 QString TableReport::footerText(int nPage, int nPages) {
   return QStringLiteral("Page : %1/%2").arg(nPage).arg(nPages);
 }
@@ -56,80 +96,85 @@ QString TableReport::footerText(int nPage, int nPages) {
 TableReport::Layout TableReport::layout(const QRect& page, QPaintDevice* pDevice) const {
   Layout result;
   const QFontMetrics metrics(oFont, pDevice);
+  const QFontMetricsF dataMetrics(oFont, pDevice);
+  const QFontMetricsF headerMetrics(headerFont(oFont), pDevice);
   result.nLineHeight = metrics.height() + metrics.height() / 3;
   result.nTitleHeight = QFontMetrics(titleFontOf(oFont), pDevice).height() * 2;
   const int nPad = static_cast<int>(result.nLineHeight * kPadding);
 
   std::vector<int> aWidths;
   for (std::size_t nCol = 0; nCol < oSnapshot.aHeaders.size(); ++nCol) {
-    int nWidest = metrics.horizontalAdvance(oneLine(oSnapshot.aHeaders[nCol]));
-    for (const auto& aRow : oSnapshot.aRows)
-      nWidest = std::max(nWidest,
-                         metrics.horizontalAdvance(oneLine(aRow[nCol].cText).left(kMeasuredChars)));
-    aWidths.push_back(nWidest + 2 * nPad);
+    int nWidest = neededWidth(headerMetrics, printedText(oSnapshot.aHeaders[nCol]));
+    const std::string* pLast = nullptr;  // long columns repeat their texts
+    for (const auto& aRow : oSnapshot.aRows) {
+      const std::string& cText = aRow[nCol].cText;
+      if (pLast && *pLast == cText) continue;
+      pLast = &cText;
+      nWidest = std::max(nWidest, neededWidth(dataMetrics, printedText(cText)));
+    }
+    aWidths.push_back(std::min(nWidest + 2 * nPad, page.width()));
   }
-  long long nTotal = 0;
-  for (int nWidth : aWidths)
-    nTotal += nWidth;
-  if (nTotal > page.width()) {
-    for (int& nWidth : aWidths)
-      nWidth = static_cast<int>(static_cast<long long>(nWidth) * page.width() / nTotal);
+  result.aGroups = groupColumns(aWidths, page.width());
+  result.aColumnLefts.resize(aWidths.size());
+  for (const ColumnGroup& group : result.aGroups) {
+    int nLeft = page.left();
+    for (std::size_t nCol = group.nFirst; nCol < group.nEnd; ++nCol) {
+      result.aColumnLefts[nCol] = nLeft;
+      nLeft += aWidths[nCol];
+    }
   }
-  int nLeft = page.left();
-  for (int nWidth : aWidths) {
-    result.aColumnLefts.push_back(nLeft);
-    result.aColumnWidths.push_back(nWidth);
-    nLeft += nWidth;
-  }
+  result.aColumnWidths = std::move(aWidths);
 
   // Title, header line, rows, a blank line and the footer.
   const int nBody = page.height() - result.nTitleHeight - 3 * result.nLineHeight;
   result.nRowsPerPage = std::max(1, nBody / std::max(1, result.nLineHeight));
-  const int nRows = static_cast<int>(oSnapshot.aRows.size());
-  result.nPages = std::max(1, (nRows + result.nRowsPerPage - 1) / result.nRowsPerPage);
+  const long long nRows = static_cast<long long>(oSnapshot.aRows.size());
+  const long long nBands = std::max(1LL, (nRows + result.nRowsPerPage - 1) / result.nRowsPerPage);
+  result.nPages = static_cast<int>(
+      std::min<long long>(INT_MAX, nBands * static_cast<long long>(result.aGroups.size())));
   return result;
 }
 
 void TableReport::paintPage(QPainter& painter, const QRect& page, const Layout& layout,
                             int nPage) const {
   const int nPad = static_cast<int>(layout.nLineHeight * kPadding);
+  const std::size_t nGroups = std::max<std::size_t>(1, layout.aGroups.size());
+  const std::size_t nBand = static_cast<std::size_t>(nPage - 1) / nGroups;
+  const ColumnGroup group = layout.aGroups.empty()
+                                ? ColumnGroup{}
+                                : layout.aGroups[static_cast<std::size_t>(nPage - 1) % nGroups];
   painter.save();
   painter.setPen(Qt::black);
   painter.setFont(titleFontOf(oFont));
   painter.drawText(QRect(page.left(), page.top(), page.width(), layout.nTitleHeight),
                    Qt::AlignLeft | Qt::AlignVCenter, qtDisplayText(oSnapshot.cTitle));
 
-  painter.setFont(oFont);
-  const QFontMetrics metrics(oFont, painter.device());
-  auto drawCells = [&](int nTop, const std::vector<QString>& aTexts,
-                       const std::vector<int>& aAligns) {
-    for (std::size_t nCol = 0; nCol < aTexts.size(); ++nCol) {
-      const QRect cell(layout.aColumnLefts[nCol] + nPad, nTop,
-                       std::max(0, layout.aColumnWidths[nCol] - 2 * nPad), layout.nLineHeight);
-      painter.drawText(cell, alignmentOf(aAligns[nCol]),
-                       metrics.elidedText(aTexts[nCol], Qt::ElideRight, cell.width()));
+  // A text is cut only when it is wider than its cell, measured in the font
+  // it is drawn in.
+  auto drawCells = [&](int nTop, const auto& textOf) {
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    for (std::size_t nCol = group.nFirst; nCol < group.nEnd; ++nCol) {
+      const QRectF cell(layout.aColumnLefts[nCol] + nPad, nTop,
+                        std::max(0, layout.aColumnWidths[nCol] - 2 * nPad), layout.nLineHeight);
+      QString cText = textOf(nCol);
+      if (metrics.horizontalAdvance(cText) > cell.width())
+        cText = metrics.elidedText(cText, Qt::ElideRight, cell.width());
+      painter.drawText(cell, alignmentOf(oSnapshot.aAligns[nCol]), cText);
     }
   };
 
   int nTop = page.top() + layout.nTitleHeight;
-  std::vector<QString> aHeaders;
-  for (const auto& cHeader : oSnapshot.aHeaders)
-    aHeaders.push_back(oneLine(cHeader));
-  QFont headerFont = oFont;
-  headerFont.setBold(true);
-  painter.setFont(headerFont);
-  drawCells(nTop, aHeaders, oSnapshot.aAligns);
+  painter.setFont(headerFont(oFont));
+  drawCells(nTop, [&](std::size_t nCol) { return printedText(oSnapshot.aHeaders[nCol]); });
   painter.setFont(oFont);
   nTop += layout.nLineHeight;
   painter.drawLine(page.left(), nTop, page.right(), nTop);
 
-  const std::size_t nFirst = static_cast<std::size_t>(nPage - 1) * layout.nRowsPerPage;
+  const std::size_t nFirst = nBand * static_cast<std::size_t>(layout.nRowsPerPage);
   const std::size_t nEnd = std::min(oSnapshot.aRows.size(), nFirst + layout.nRowsPerPage);
   for (std::size_t nRow = nFirst; nRow < nEnd; ++nRow) {
-    std::vector<QString> aTexts;
-    for (const auto& cell : oSnapshot.aRows[nRow])
-      aTexts.push_back(oneLine(cell.cText));
-    drawCells(nTop, aTexts, oSnapshot.aAligns);
+    const auto& aRow = oSnapshot.aRows[nRow];
+    drawCells(nTop, [&](std::size_t nCol) { return printedText(aRow[nCol].cText); });
     nTop += layout.nLineHeight;
   }
 
@@ -143,8 +188,12 @@ void TableReport::print(QPrinter& printer) const {
   QPainter painter(&printer);
   const QRect page(QPoint(0, 0), printer.pageRect(QPrinter::DevicePixel).size().toSize());
   const Layout pages = layout(page, &printer);
-  for (int nPage = 1; nPage <= pages.nPages; ++nPage) {
-    if (nPage > 1) printer.newPage();
+  const bool lRange = printer.fromPage() > 0;
+  const int nFrom = lRange ? std::max(1, printer.fromPage()) : 1;
+  const int nTo =
+      lRange && printer.toPage() > 0 ? std::min(pages.nPages, printer.toPage()) : pages.nPages;
+  for (int nPage = nFrom; nPage <= nTo; ++nPage) {
+    if (nPage > nFrom) printer.newPage();
     paintPage(painter, page, pages, nPage);
   }
 }
@@ -154,7 +203,7 @@ void previewReport(const TableSnapshot& snapshot, QWidget* pOwner) {
   QPrinter printer;
   printer.setDocName(qtDisplayText(snapshot.cTitle));
   QPrintPreviewDialog preview(&printer, pOwner ? pOwner : activeWindow());
-  preview.setWindowTitle(qtDisplayText(snapshot.cTitle));
+  setLiteralWindowTitle(preview, qtDisplayText(snapshot.cTitle));
   QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                    [&report](QPrinter* pPrinter) { guardEvent([&] { report.print(*pPrinter); }); });
   runModal(preview);

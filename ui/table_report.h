@@ -15,29 +15,43 @@ class QWidget;
 namespace ws {
 
 // A printed report of a table snapshot: on every page the title, the column
-// headers and as many rows as fit, and the footer "Page : n/m". Columns get
-// the width of their widest text, shrunk together when the page is narrower.
+// headers and as many rows as fit, and the footer "Page : n/m". Each column
+// is as wide as its widest text (header in bold included); columns that do
+// not fit beside each other go on further pages of the same rows, and only a
+// column wider than a whole page has its texts cut, with an ellipsis.
 class TableReport {
  public:
   explicit TableReport(TableSnapshot snapshot, QFont font = defaultFont());
 
-  // How the report falls on pages of that size on that device.
+  // How the report falls on pages of that size on that device. Pages go
+  // through the rows in bands of nRowsPerPage; each band takes one page per
+  // group of columns that fit side by side.
+  struct ColumnGroup {
+    std::size_t nFirst = 0;
+    std::size_t nEnd = 0;  // one past the last column of the group
+  };
   struct Layout {
     int nLineHeight = 0;
     int nTitleHeight = 0;
     int nRowsPerPage = 1;
     int nPages = 1;
-    std::vector<int> aColumnLefts;
+    std::vector<int> aColumnLefts;  // on the column's own page
     std::vector<int> aColumnWidths;
+    std::vector<ColumnGroup> aGroups;
   };
   Layout layout(const QRect& page, QPaintDevice* pDevice) const;
 
   void paintPage(QPainter& painter, const QRect& page, const Layout& layout, int nPage) const;
-  // Every page, on a printer that is already set up.
+  // Every page, or the printer's page range when one is set, on a printer
+  // that is already set up.
   void print(QPrinter& printer) const;
 
+  // The text a cell or header is printed from: on one line, and no longer
+  // than any page could show.
+  static QString printedText(const std::string& cText);
   static QString footerText(int nPage, int nPages);
   static QFont defaultFont();
+  static QFont headerFont(const QFont& font);
 
  private:
   TableSnapshot oSnapshot;

@@ -123,14 +123,19 @@ int TXBrowse::RowCount() const {
 }
 
 std::pair<int, int> TXBrowse::BrwFitSize(bool lResize, std::optional<int> nRows) {
-  const QSize allowance = pView ? pView->frameAllowance() : QSize(0, 0);
-  const int nFitWidth = TotalColumnWidth() + 1 + allowance.width();
   const Position nShown = std::min<Position>(nRows.value_or(RowCount()), nLen);
+  const int nFitWidth = TotalColumnWidth() + 1 + (pView ? pView->frameAllowance(false).width() : 0);
+  const QSize ownerNow = pView ? pView->ownerClientSize() : QSize(nFitWidth, 0);
+  const int nNewWidth =
+      lResize ? std::min(nFitWidth, ownerNow.width() - 2 * nRightMargin.value_or(0)) : nWidth;
+  // Columns wider than the grid bring the horizontal scroll bar, which takes
+  // its height from the rows unless it is counted here.
+  const int nAllowanceHeight = pView ? pView->frameAllowance(nNewWidth < nFitWidth).height() : 0;
   const int nFitHeight = static_cast<int>(std::max<Position>(3, nShown)) * nRowHeight.value_or(0) +
-                         HeaderHeight() + FooterHeight() + 1 + allowance.height();
+                         HeaderHeight() + FooterHeight() + 1 + nAllowanceHeight;
   if (lResize) {
-    const QSize owner = pView ? pView->ownerClientSize() : QSize(nFitWidth, nFitHeight);
-    nWidth = std::min(nFitWidth, owner.width() - 2 * nRightMargin.value_or(0));
+    const QSize owner = pView ? ownerNow : QSize(nFitWidth, nFitHeight);
+    nWidth = nNewWidth;
     nHeight = nFitHeight;
     if (nRightMargin) nLeft = owner.width() - *nRightMargin - nWidth;
     if (nBottomMargin) nTop = owner.height() - *nBottomMargin - nHeight;
@@ -186,7 +191,13 @@ void TXBrowse::FontSize(int nDelta) {
 }
 
 void TXBrowse::SetColumnWidth(TXBrwColumn& oCol, int nNewWidth) {
-  if (nStretchedCol == oCol.nCreationOrder) nStretchedCol.reset();
+  if (nStretchedCol == oCol.nCreationOrder) {
+    // The user sized the column that took the spare width: that width is
+    // theirs now, so no column is stretched any more (the spare width stays
+    // blank) rather than one that would take it back.
+    nStretchedCol.reset();
+    nStretchCol.reset();
+  }
   oCol.nWidth = nNewWidth;
   ColStretch();
   redraw(Redraw::All);

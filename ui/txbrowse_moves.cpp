@@ -10,10 +10,14 @@ void TXBrowse::DrawLine(int nRow) const {
 }
 
 void TXBrowse::clampRowSel() {
-  const int nRows = RowCount();
+  const int nRows = std::max(1, RowCount());
   const Position nKeyNo = HasRows() ? KeyNo() : 1;
-  const Position nMax = std::max<Position>(1, std::min<Position>(std::max(1, nRows), nKeyNo));
-  nRowSel = static_cast<int>(std::clamp<Position>(nRowSel, 1, nMax));
+  const Position nMax = std::max<Position>(1, std::min<Position>(nRows, nKeyNo));
+  // No blank rows below the last entry while entries remain above the top:
+  // the top entry is at most the one that ends the data on the last row.
+  const Position nLastTop = std::max<Position>(1, nLen - nRows + 1);
+  const Position nMin = std::clamp<Position>(nKeyNo - nLastTop + 1, 1, nMax);
+  nRowSel = static_cast<int>(std::clamp<Position>(nRowSel, nMin, nMax));
 }
 
 void TXBrowse::afterVerticalMove(Position nOldPos, int nOldRow) {

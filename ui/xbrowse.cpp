@@ -13,6 +13,7 @@
 #include "core/value_map.h"
 #include "platform/event_guard.h"
 #include "platform/modal_loop.h"
+#include "platform/window_title.h"
 #include "ui/browser_actions.h"
 #include "ui/browser_dialog.h"
 #include "ui/browser_fonts.h"
@@ -220,7 +221,7 @@ TXBrowse* XBROWSE(const Value& uData, std::optional<std::string> cTitle, bool lS
   auto* pDlg = new BrowserDialog(QApplication::activeModalWidget());
   std::unique_ptr<BrowserDialog> ownedDlg(lNoModal ? nullptr : pDlg);
   if (lNoModal) pDlg->setAttribute(Qt::WA_DeleteOnClose);
-  pDlg->setWindowTitle(qtDisplayText(options.cTitle));
+  setLiteralWindowTitle(*pDlg, qtDisplayText(options.cTitle));
   pDlg->setFont(browserWindowFont(screen.width()));
   pDlg->resize(3 * screen.width() / 4, screen.height() / 2);
 

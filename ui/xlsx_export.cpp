@@ -2,10 +2,11 @@
 
 #include <xlsxwriter.h>
 
-#include <QDesktopServices>
 #include <QDir>
-#include <QTemporaryDir>
-#include <QUrl>
+#include <QFile>
+#include <QStandardPaths>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/date.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr std::int64_t kLargestExactInteger = std::int64_t{1} << 53;
 constexpr int kMaxCellChars = 32767;  // what a worksheet cell holds
 constexpr int kMaxColumnWidth = 60;
+constexpr int kMaxFormatDecimals = 30;  // the most a number format shows
 
 // A byte string as the UTF-8 a workbook holds, cut to what a cell holds.
 std::string cellUtf8(std::string_view cBytes) {
@@ -38,13 +40,28 @@ lxw_datetime dateTimeOf(const Value& uValue) {
 
 class SheetWriter {
  public:
-  SheetWriter(lxw_workbook* pBook, lxw_worksheet* pSheet) : pSheet(pSheet) {
+  SheetWriter(lxw_workbook* pBook, lxw_worksheet* pSheet) : pBook(pBook), pSheet(pSheet) {
     pBold = workbook_add_format(pBook);
     format_set_bold(pBold);
     pDate = workbook_add_format(pBook);
     format_set_num_format(pDate, "mm/dd/yy");
     pTimestamp = workbook_add_format(pBook);
     format_set_num_format(pTimestamp, "mm/dd/yy hh:mm:ss");
+  }
+
+  // A number format that shows as many decimals as the value carries, so that
+  // 12.50 stays 12.50 and not 12.5.
+  lxw_format* decimalFormat(int nDecimals) {
+    nDecimals = std::clamp(nDecimals, 0, kMaxFormatDecimals);
+    lxw_format*& pFormat = aDecimalFormats[static_cast<std::size_t>(nDecimals)];
+    if (!pFormat) {
+      pFormat = workbook_add_format(pBook);
+      const std::string cFormat =
+          nDecimals == 0 ? std::string("0")
+                         : "0." + std::string(static_cast<std::size_t>(nDecimals), '0');
+      format_set_num_format(pFormat, cFormat.c_str());
+    }
+    return pFormat;
   }
 
   lxw_error header(lxw_col_t nCol, const std::string& cHeader) {
@@ -62,7 +79,9 @@ class SheetWriter {
           return worksheet_write_string(pSheet, nRow, nCol,
                                         std::to_string(uValue.asInt64()).c_str(), nullptr);
         if (!std::isfinite(uValue.asDouble())) break;
-        return worksheet_write_number(pSheet, nRow, nCol, uValue.asDouble(), nullptr);
+        return worksheet_write_number(
+            pSheet, nRow, nCol, uValue.asDouble(),
+            uValue.isInteger() ? nullptr : decimalFormat(uValue.decimals()));
       case Value::Type::Logical:
         return worksheet_write_boolean(pSheet, nRow, nCol, uValue.asLogical(), nullptr);
       case Value::Type::Date:
@@ -81,7 +100,9 @@ class SheetWriter {
   }
 
  private:
+  lxw_workbook* pBook;
   lxw_worksheet* pSheet;
+  std::array<lxw_format*, kMaxFormatDecimals + 1> aDecimalFormats{};
   lxw_format* pBold = nullptr;
   lxw_format* pDate = nullptr;
   lxw_format* pTimestamp = nullptr;
@@ -144,16 +165,32 @@ std::string writeXlsx(const TableSnapshot& snapshot, const std::string& cPath) {
   return {};
 }
 
-SpreadsheetExport exportToSpreadsheet(const TableSnapshot& snapshot) {
-  QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/wscheck-XXXXXX"));
-  if (!folder.isValid()) return {{}, "Cannot make a folder for the workbook."};
-  folder.setAutoRemove(false);  // the spreadsheet program reads it after we return
-  const std::string cPath =
-      utf8Bytes(folder.filePath(QString::fromStdString(safeFileName(snapshot.cTitle) + ".xlsx")));
-  if (std::string cError = writeXlsx(snapshot, cPath); !cError.empty()) return {{}, cError};
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(cPath))))
-    return {cPath, "No program opened the workbook. It was saved as \"" + cPath + "\"."};
+std::string workbookFolder() {
+  QString cFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (cFolder.isEmpty() || !QDir().mkpath(cFolder)) cFolder = QDir::homePath();
+  return utf8Bytes(cFolder);
+}
+
+SpreadsheetExport saveWorkbook(const TableSnapshot& snapshot, const std::string& cFolder) {
+  const QDir folder(QString::fromStdString(cFolder));
+  if (!folder.exists()) return {{}, "The folder \"" + cFolder + "\" does not exist."};
+  // A free name: an earlier workbook of the same title is never replaced.
+  const QString cBase = QString::fromStdString(safeFileName(snapshot.cTitle));
+  QString cName = cBase + QStringLiteral(".xlsx");
+  for (int nCopy = 2; folder.exists(cName); ++nCopy)
+    cName = QStringLiteral("%1 (%2).xlsx").arg(cBase).arg(nCopy);
+  const std::string cPath = utf8Bytes(folder.filePath(cName));
+  if (std::string cError = writeXlsx(snapshot, cPath); !cError.empty()) {
+    QFile::remove(QString::fromStdString(cPath));  // no half-written workbook stays
+    return {{}, cError};
+  }
   return {cPath, {}};
+}
+
+std::string notOpenedNotice(const std::string& cPath, const std::string& cReason) {
+  std::string cNotice = "No program opened the workbook. It was saved as \"" + cPath + "\".";
+  if (!cReason.empty()) cNotice += "\r\n" + cReason;
+  return cNotice;
 }
 
 }  // namespace ws

@@ -13,13 +13,20 @@ namespace ws {
 // the text the grid shows. Gives an error text, empty on success.
 std::string writeXlsx(const TableSnapshot& snapshot, const std::string& cPath);
 
-// Writes the snapshot to a new private folder under the temporary folder,
-// named after its title, and asks the desktop to open it with its
-// spreadsheet program (never through a shell).
+// Where the data browser saves workbooks: the user's documents folder, or
+// the home folder when there is none.
+std::string workbookFolder();
+
+// Writes the snapshot to cFolder as "<title>.xlsx", or "<title> (n).xlsx"
+// when that name is taken (the title with only letters, digits, blanks, "-"
+// and "_" kept).
 struct SpreadsheetExport {
   std::string cPath;   // the workbook written, when it was
   std::string cError;  // empty on success
 };
-SpreadsheetExport exportToSpreadsheet(const TableSnapshot& snapshot);
+SpreadsheetExport saveWorkbook(const TableSnapshot& snapshot, const std::string& cFolder);
+
+// What the user is told when the desktop opened nothing for the workbook.
+std::string notOpenedNotice(const std::string& cPath, const std::string& cReason);
 
 }  // namespace ws

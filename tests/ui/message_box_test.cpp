@@ -92,6 +92,29 @@ TEST(MessageBox, clickedButtonGivesTheAnswer) {
   }
 }
 
+TEST(MessageBox, escDoesNotAnswerAYesNoBox_andStillClosesAnOkBox) {
+  for (const Open& open : {Open([] { return MSGYESNO({text("Go?")}); }),
+                           Open([] { return MSGNOYES({text("Go?")}); })}) {
+    SeenBox seen;
+    bool lOpenAfterEsc = false;
+    const Value result = watchBox(
+        open,
+        [&](QMessageBox& box) {
+          test::pressKey(Qt::Key_Escape)(box);
+          QApplication::processEvents();
+          lOpenAfterEsc = box.isVisible();
+          test::clickButton(QMessageBox::Yes)(box);
+        },
+        seen);
+    EXPECT_TRUE(lOpenAfterEsc);
+    EXPECT_EQ(result, Value::logical(true)) << "the box waited for the button";
+  }
+  SeenBox seen;
+  EXPECT_EQ(watchBox([] { return MSGINFO({text("Done")}); }, test::pressKey(Qt::Key_Escape), seen),
+            Value());
+  EXPECT_TRUE(seen.lSeen);
+}
+
 TEST(MessageBox, boxEndedWithoutAButtonGivesFalseOrNil) {
   const std::pair<Open, Value> cases[] = {
       {[] { return MSGYESNO({text("Go?")}); }, Value::logical(false)},

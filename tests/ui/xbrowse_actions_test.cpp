@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintPreviewWidget>
-#include <QUrl>
+#include <QTemporaryDir>
+#include <tuple>
 
 #include "core/value_map.h"
 #include "ui/txbrowse.h"
@@ -57,7 +59,7 @@ TEST(XBrowseActions, doubleClickOnAPlainCellOpensTheRecordEditor_readOnlyForAMap
   std::vector<std::string> aTexts;
   bool lReadOnly = false;
   const Value hData = json(R"({"name": "Acme", "total": 12})");
-  const auto aSeen = driveModals([&] { XBROWSE(hData, std::string("SIN CURL")); },
+  const auto aSeen = driveModals([&] { XBROWSE(hData, std::string("SIN CURL [*]")); },
                                  {doubleClickCell(2, 2),
                                   [&](QWidget& editor) {
                                     aTexts = fieldTexts(editor, lReadOnly);
@@ -65,7 +67,7 @@ TEST(XBrowseActions, doubleClickOnAPlainCellOpensTheRecordEditor_readOnlyForAMap
                                   },
                                   pressKey(Qt::Key_Escape)});
   ASSERT_EQ(aSeen.size(), 3u);
-  EXPECT_EQ(aSeen[1].cTitle, "SIN CURL");
+  EXPECT_EQ(aSeen[1].cTitle, "SIN CURL [*]");
   EXPECT_EQ(aTexts, (std::vector<std::string>{"total", "12"}));
   EXPECT_TRUE(lReadOnly);
   EXPECT_EQ(hData, json(R"({"name": "Acme", "total": 12})")) << "saving changed nothing";
@@ -114,7 +116,8 @@ TEST(XBrowseActions, printPreviewsEveryRowTitledWithTheWindow_andDoesNothingWith
   for (int i = 0; i < 300; ++i)
     hData.mapRef().assign("k" + std::to_string(i), Value::integer(i));
   int nPages = 0;
-  const auto aSeen = driveModals([&] { XBROWSE(hData, std::string("report")); },
+  // "[*]" is text of the title, not Qt's modified mark.
+  const auto aSeen = driveModals([&] { XBROWSE(hData, std::string("report [*]")); },
                                  {clickTool("Print"),
                                   [&](QWidget& preview) {
                                     QApplication::processEvents();
@@ -123,8 +126,9 @@ TEST(XBrowseActions, printPreviewsEveryRowTitledWithTheWindow_andDoesNothingWith
                                   },
                                   pressKey(Qt::Key_Escape)});
   ASSERT_EQ(aSeen.size(), 3u);
+  EXPECT_EQ(aSeen[0].cTitle, "report [*]");
   EXPECT_EQ(aSeen[1].cClass, "QPrintPreviewDialog");
-  EXPECT_EQ(aSeen[1].cTitle, "report");
+  EXPECT_EQ(aSeen[1].cTitle, "report [*]");
   EXPECT_GT(nPages, 1);
 
   const auto aEmpty =
@@ -135,41 +139,98 @@ TEST(XBrowseActions, printPreviewsEveryRowTitledWithTheWindow_andDoesNothingWith
   EXPECT_EQ(aEmpty.size(), 1u);
 }
 
-// Stands in for the desktop: records the files it is asked to open.
-class FileOpener : public QObject {
-  Q_OBJECT
-
+// A desktop with no program for workbooks: home, documents and the opener's
+// search folders are empty folders of the test's own. Set for one test.
+class DesktopWithoutSpreadsheet {
  public:
-  FileOpener() { QDesktopServices::setUrlHandler("file", this, "open"); }
-  ~FileOpener() override { QDesktopServices::unsetUrlHandler("file"); }
-  QList<QUrl> aOpened;
+  DesktopWithoutSpreadsheet() {
+    for (const char* cName : kNames)
+      aSaved.emplace_back(cName, qgetenv(cName), qEnvironmentVariableIsSet(cName));
+    qputenv("HOME", home.path().toUtf8());
+    QDir(home.path()).mkpath("tmp");
+    qputenv("TMPDIR", temp().toUtf8());
+    for (const char* cName :
+         {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
+      qputenv(cName, home.path().toUtf8());
+    for (const char* cName : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "BROWSER", "DISPLAY",
+                              "WAYLAND_DISPLAY", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+      qunsetenv(cName);
+  }
+  ~DesktopWithoutSpreadsheet() {
+    for (const auto& [cName, cValue, lSet] : aSaved)
+      lSet ? qputenv(cName, cValue) : qunsetenv(cName);
+  }
+  QString documents() const { return home.filePath("Documents"); }
+  // The temporary folder while the test runs, a folder of its own.
+  QString temp() const { return home.filePath("tmp"); }
 
- public slots:
-  void open(const QUrl& url) { aOpened << url; }
+ private:
+  static constexpr const char* kNames[] = {"HOME",
+                                           "TMPDIR",
+                                           "XDG_CONFIG_HOME",
+                                           "XDG_CONFIG_DIRS",
+                                           "XDG_DATA_HOME",
+                                           "XDG_DATA_DIRS",
+                                           "XDG_CURRENT_DESKTOP",
+                                           "DESKTOP_SESSION",
+                                           "BROWSER",
+                                           "DISPLAY",
+                                           "WAYLAND_DISPLAY",
+                                           "KDE_FULL_SESSION",
+                                           "GNOME_DESKTOP_SESSION_ID"};
+  QTemporaryDir home;
+  std::vector<std::tuple<const char*, QByteArray, bool>> aSaved;
 };
 
-TEST(XBrowseActions, excelWritesAWorkbookAndHasTheDesktopOpenIt_andDoesNothingWithoutRows) {
-  FileOpener opener;
-  driveModals([] { XBROWSE(json(R"({"a": "=cmd|' /C calc'!A0"})"), std::string("SIN CURL")); },
-              {[](QWidget& window) {
-                QTest::mouseClick(buttonOf(window, "Excel"), Qt::LeftButton);
-                QTest::mouseClick(buttonOf(window, "Excel"), Qt::LeftButton);
-                QTest::keyClick(&gridOf(window), Qt::Key_Escape);
-              }});
-  ASSERT_EQ(opener.aOpened.size(), 2);
-  const QFileInfo workbook(opener.aOpened[0].toLocalFile());
-  EXPECT_TRUE(workbook.exists());
-  EXPECT_EQ(workbook.fileName(), "SIN CURL.xlsx");
-  EXPECT_NE(opener.aOpened[0], opener.aOpened[1]) << "each export gets a folder of its own";
-  EXPECT_EQ(workbook.dir().dirName().left(8), "wscheck-");
-  for (const QUrl& url : opener.aOpened)
-    QDir(QFileInfo(url.toLocalFile()).path()).removeRecursively();
+TEST(XBrowseActions, excelSavesTheWorkbookInDocuments_saysWhere_andSaysWhenNothingOpenedIt) {
+  DesktopWithoutSpreadsheet desktop;
+  const QString cFirst = desktop.documents() + "/SIN CURL.xlsx";
+  const QString cSecond = desktop.documents() + "/SIN CURL (2).xlsx";
+  // The opener ends on its own time, so each window that comes is answered
+  // by what it is: boxes with Enter, the browser with the next export, and
+  // with Esc once both notices have come.
+  int nExports = 0;
+  int nNotices = 0;
+  const Step respond = [&](QWidget& window) {
+    if (auto* pBox = qobject_cast<QMessageBox*>(&window)) {
+      if (pBox->text().startsWith("No program")) ++nNotices;
+      pressKey(Qt::Key_Return)(window);
+    } else if (nExports < 2) {
+      ++nExports;
+      clickTool("Excel")(window);
+    } else if (nNotices == 2) {
+      QTest::keyClick(&gridOf(window), Qt::Key_Escape);
+    }
+  };
+  const auto aSeen = driveModals(
+      [] { XBROWSE(json(R"({"a": "=cmd|' /C calc'!A0", "b": 12.50})"), std::string("SIN CURL")); },
+      std::vector<Step>(12, respond));
+  QStringList aInfos;
+  QStringList aNotices;
+  for (const SeenWindow& seen : aSeen) {
+    if (seen.cTitle == "Information") aInfos << seen.cText;
+    if (seen.cTitle == "Alert") aNotices << seen.cText;
+  }
+  EXPECT_EQ(aInfos, QStringList({"The workbook was saved as \"" + cFirst + "\".",
+                                 "The workbook was saved as \"" + cSecond + "\"."}));
+  ASSERT_EQ(aNotices.size(), 2);
+  for (const QString& cFile : {cFirst, cSecond})
+    EXPECT_TRUE(
+        aNotices.filter("No program opened the workbook. It was saved as \"" + cFile + "\".")
+            .size() == 1)
+        << aNotices.join(" | ").toStdString();
+  EXPECT_TRUE(QFileInfo::exists(cFirst));
+  EXPECT_TRUE(QFileInfo::exists(cSecond));
+  EXPECT_EQ(QDir(desktop.temp()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList())
+      << "nothing is left in the temporary folder";
 
-  driveModals([] { XBROWSE(Value::map(), std::string("empty")); }, {[](QWidget& window) {
-                QTest::mouseClick(buttonOf(window, "Excel"), Qt::LeftButton);
-                QTest::keyClick(&gridOf(window), Qt::Key_Escape);
-              }});
-  EXPECT_EQ(opener.aOpened.size(), 2);
+  const auto aEmpty =
+      driveModals([] { XBROWSE(Value::map(), std::string("empty")); }, {[](QWidget& window) {
+                    QTest::mouseClick(buttonOf(window, "Excel"), Qt::LeftButton);
+                    QTest::keyClick(&gridOf(window), Qt::Key_Escape);
+                  }});
+  EXPECT_EQ(aEmpty.size(), 1u) << "no rows: nothing is exported";
+  EXPECT_FALSE(QFileInfo::exists(desktop.documents() + "/empty.xlsx"));
 }
 
 TEST(XBrowseActions, selectRunsTheHookWithTheGridAndColumn_thenCloses) {
@@ -203,5 +264,3 @@ TEST(XBrowseActions, selectRunsTheHookWithTheGridAndColumn_thenCloses) {
 
 }  // namespace
 }  // namespace ws
-
-#include "xbrowse_actions_test.moc"

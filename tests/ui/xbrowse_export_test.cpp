@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "core/date.h"
@@ -47,7 +49,7 @@ TEST(TableReport, rowsFlowOverPagesAndEveryPageCarriesItsFooter) {
   EXPECT_EQ(TableReport::footerText(2, 7), "Page : 2/7");
 }
 
-TEST(TableReport, aPageShowsTitleRowsAndFooter_andWideColumnsShrinkToThePage) {
+TEST(TableReport, aPageShowsTitleRowsAndFooter_andAColumnWiderThanThePageIsCutAtIt) {
   TableSnapshot snapshot = numbersTable(3);
   snapshot.aRows[0][0].cText = std::string(400, 'W');
   const TableReport report(snapshot);
@@ -104,10 +106,79 @@ TEST(XlsxExport, textsAreAlwaysStringsAndEveryOtherKindKeepsItsType) {
   for (const char* cText : {"=1+1", "caf\xC3\xA9", "9007199254740993", "{1}", "@SUM(A1)"})
     EXPECT_TRUE(cStrings.contains(QString::fromUtf8(cText))) << cText;
   EXPECT_TRUE(cSheet.contains(R"(<c r="B2"><v>42</v></c>)")) << cSheet.toStdString();
-  EXPECT_TRUE(cSheet.contains(R"(<c r="B3"><v>2.5</v></c>)"));
+  EXPECT_TRUE(cSheet.contains(QRegularExpression(R"(<c r="B3" s="\d+"><v>2.5</v></c>)")))
+      << "a number with decimals carries its format";
   EXPECT_TRUE(cSheet.contains(R"(<c r="A4" t="b"><v>1</v></c>)"));
   EXPECT_TRUE(cSheet.contains(R"(<c r="A5" s=")")) << "a date cell with its format";
   EXPECT_FALSE(cSheet.contains(R"(r="B5")")) << "nil leaves the cell empty";
+}
+
+// A workbook as a spreadsheet reader sees it: per cell of the first sheet,
+// "ref|python type|value|number format", one line each.
+QStringList readWithOpenpyxl(const std::string& cPath) {
+  static const char* kScript = R"(
+import sys, openpyxl
+sheet = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+for row in sheet.iter_rows():
+    for c in row:
+        if c.value is not None:
+            print(f"{c.coordinate}|{type(c.value).__name__}|{c.value}|{c.number_format}")
+)";
+  // The system's interpreter, which the python3-openpyxl package serves.
+  const QString cPython =
+      QFileInfo::exists("/usr/bin/python3") ? QString("/usr/bin/python3") : QString("python3");
+  QProcess python;
+  python.start(cPython, {"-c", kScript, QString::fromStdString(cPath)});
+  EXPECT_TRUE(python.waitForFinished(30000));
+  EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+  return QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+TEST(XlsxExport, aSpreadsheetReaderFindsValuesTypesAndDecimalsAsWritten) {
+  QTemporaryDir folder;
+  TableSnapshot snapshot;
+  snapshot.cTitle = "facturas";
+  snapshot.aHeaders = {"importe", "cliente"};
+  snapshot.aAligns = {1, 0};
+  snapshot.aRows = {
+      {cell(Value::floating(12.5, 2), "12.50"), cell(Value::string("Jos\xC3\xA9"), "")},
+      {cell(Value::floating(1.5, 1), "1.5"), cell(Value::string("=HYPERLINK(1)"), "")},
+      {cell(Value::integer(7), "7"), cell(Value::logical(false), ".F.")},
+      {cell(Value::floating(3.0, 0), "3"), cell(Value::date(julianFromDate(2024, 1, 31)), "")},
+      {cell(Value::floating(0.125, 3), "0.125"), cell(Value::integer(9007199254740993LL), "")},
+  };
+  const std::string cPath = folder.filePath("facturas.xlsx").toStdString();
+  ASSERT_EQ(writeXlsx(snapshot, cPath), "");
+  const QStringList aCells = readWithOpenpyxl(cPath);
+  const QStringList aExpected = {
+      "A1|str|importe|General",
+      "B1|str|cliente|General",
+      "A2|float|12.5|0.00",
+      QString::fromUtf8("B2|str|Jos\xC3\xA9|General"),
+      "A3|float|1.5|0.0",
+      "B3|str|=HYPERLINK(1)|General",
+      "A4|int|7|General",
+      "B4|bool|False|General",
+      "A5|int|3|0",
+      "B5|datetime|2024-01-31 00:00:00|mm/dd/yy",
+      "A6|float|0.125|0.000",
+      "B6|str|9007199254740993|General",
+  };
+  EXPECT_EQ(aCells, aExpected);
+}
+
+TEST(XlsxExport, aWorkbookIsSavedUnderAFreeNameInTheFolderGiven) {
+  QTemporaryDir folder;
+  TableSnapshot snapshot = numbersTable(2);
+  snapshot.cTitle = "SIN CURL/../x";
+  const auto first = saveWorkbook(snapshot, folder.path().toStdString());
+  const auto second = saveWorkbook(snapshot, folder.path().toStdString());
+  ASSERT_EQ(first.cError, "");
+  ASSERT_EQ(second.cError, "");
+  EXPECT_EQ(QFileInfo(QString::fromStdString(first.cPath)).fileName(), "SIN CURL____x.xlsx");
+  EXPECT_EQ(QFileInfo(QString::fromStdString(second.cPath)).fileName(), "SIN CURL____x (2).xlsx");
+  EXPECT_EQ(QFileInfo(QString::fromStdString(first.cPath)).path(), folder.path());
+  EXPECT_NE(saveWorkbook(snapshot, "/nonexistent-folder").cError, "");
 }
 
 TEST(XlsxExport, aFolderThatCannotBeWrittenGivesAClearError) {

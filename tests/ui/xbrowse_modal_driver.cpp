@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "platform/modal_loop.h"
 
@@ -24,7 +25,8 @@ QWidget* focusTarget(QWidget& window) {
 SeenWindow record(QWidget& window) {
   SeenWindow seen;
   seen.cClass = QString::fromLatin1(window.metaObject()->className());
-  seen.cTitle = window.windowTitle();
+  // The title as the window system shows it, modified mark handled.
+  seen.cTitle = window.windowHandle() ? window.windowHandle()->title() : window.windowTitle();
   if (auto* pBox = qobject_cast<QMessageBox*>(&window)) seen.cText = pBox->text();
   return seen;
 }

@@ -10,7 +10,7 @@ namespace ws::test {
 // What a modal window showed when its step came.
 struct SeenWindow {
   QString cClass;  // the widget's class name, e.g. "QMessageBox"
-  QString cTitle;
+  QString cTitle;  // as shown in the title bar
   QString cText;  // a message box's text; empty for other windows
 };
 

@@ -52,16 +52,24 @@ TEST_F(PromptTest, eachOutcomeIsShownAndThePromptRepeatsUntilCancelled) {
       typeAndEnter("1 +"),
       pressKey(Qt::Key_Return),  // does not compile
       typeAndEnter("nosuch.member"),
-      pressKey(Qt::Key_Return),       // fails
+      pressKey(Qt::Key_Return),  // fails
+      typeAndEnter("new Date(2024, 0, 31, 10, 30)"),
+      pressKey(Qt::Key_Return),       // a timestamp goes as its text
       typeAndEnter("({a: [1, 2]})"),  // browsed
       typeAndEnter("undefined"),      // not shown
       pressKey(Qt::Key_Escape),
   });
   const std::vector<std::tuple<QString, QString, QString>> expected = {
-      {"QDialog", "Enter", ""}, {"QMessageBox", "oCol.Value + 1", "        42"},
-      {"QDialog", "Enter", ""}, {"QMessageBox", "Alert", "Invalid Expression\r\n1 +"},
-      {"QDialog", "Enter", ""}, {"QMessageBox", "Alert", "Failed to Execute\r\nnosuch.member"},
-      {"QDialog", "Enter", ""}, {"QDialog", "Enter", ""},
+      {"QDialog", "Enter", ""},
+      {"QMessageBox", "oCol.Value + 1", "        42"},
+      {"QDialog", "Enter", ""},
+      {"QMessageBox", "Alert", "Invalid Expression\r\n1 +"},
+      {"QDialog", "Enter", ""},
+      {"QMessageBox", "Alert", "Failed to Execute\r\nnosuch.member"},
+      {"QDialog", "Enter", ""},
+      {"QMessageBox", "new Date(2024, 0, 31, 10, 30)", "01/31/24 10:30:00.000"},
+      {"QDialog", "Enter", ""},
+      {"QDialog", "Enter", ""},
       {"QDialog", "Enter", ""},
   };
   ASSERT_EQ(aSeen.size(), expected.size());

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "core/process_state.h"
@@ -207,6 +208,46 @@ TEST(XBrowseWindow, resizingKeepsTheGrid20FromTheRightAnd40FromTheBottom) {
     EXPECT_EQ(bottomGap(s), 40) << s.client.height();
   }
   EXPECT_EQ(aStates[1].grid.width(), aStates[0].grid.width() + 150);
+}
+
+// Small maps, among them the invoicing reply's eight keys: the fitted window
+// shows every row, also when a value wider than the window brings the
+// horizontal scroll bar.
+TEST(XBrowseWindow, theFittedWindowShowsEveryRowOfASmallMap_evenWithAHorizontalScrollBar) {
+  const std::string cLong(400, 'x');
+  const std::pair<std::string, bool> aReplies[] = {
+      {R"({"a": 1, "b": "dos", "c": true, "d": 12.25, "e": ")" + cLong + R"("})", true},
+      {R"({"status":"ok","requestId":"7f3c","generatedAt":"2026-03-14T10:00:00Z","page":1,)"
+       R"("currency":"EUR","invoices":[{"id":1,"customer":"Jos\u00e9 N\u00fa\u00f1ez","total":1299.90,)"
+       R"("paid":true,"lines":[{"item":"Licencia anual","amount":1299.9}]},{"id":2,)"
+       R"("customer":"Bj\u00f6rn \u00d8vergaard","total":12.50,"paid":false,"lines":[]}],)"
+       R"("count":2,"hasMore":false})",
+       false},
+  };
+  for (const auto& [cReply, lWide] : aReplies) {
+    WindowState s;
+    int nRowsFit = 0;
+    TXBrowse::Position nTopAfterPageDown = 0;
+    TXBrowse::Position nAtAfterPageDown = 0;
+    bool lBar = false;
+    driveModals([&] { XBROWSE(json(cReply.c_str()), std::string("fit")); }, {[&](QWidget& window) {
+                  QApplication::processEvents();
+                  GridWidget& grid = gridOf(window);
+                  lBar = grid.horizontalScrollBar()->isVisible();
+                  nRowsFit = brwOf(window).RowCount();
+                  s = stateOf(window);
+                  QTest::keyClick(&grid, Qt::Key_PageDown);
+                  nAtAfterPageDown = brwOf(window).nArrayAt;
+                  nTopAfterPageDown = nAtAfterPageDown - brwOf(window).nRowSel + 1;
+                  QTest::keyClick(&grid, Qt::Key_Escape);
+                }});
+    if (lWide) {
+      EXPECT_TRUE(lBar) << cReply;
+    }
+    EXPECT_GE(nRowsFit, s.nLen) << cReply;
+    EXPECT_EQ(nAtAfterPageDown, s.nLen) << "PageDown went to the last entry";
+    EXPECT_EQ(nTopAfterPageDown, 1) << "and every entry is still on screen";
+  }
 }
 
 TEST(XBrowseWindow, escClosesTheWindowUnlessTheCloseCheckRefuses) {
