@@ -98,6 +98,30 @@ std::string fileText(const std::string& cPath) {
   return text.str();
 }
 
+// The catalog's "performances" list: from the shared benchmark data when it
+// sits beside the checkout, otherwise records of the same nine keys and
+// kinds of value (ids, nulls, nested price and seat lists, times), written
+// here, so that a checkout alone runs the test.
+std::string performancesReply() {
+  const std::string cShared = fileText(WSCHECK_BENCH_DATA "/citm_catalog.json");
+  if (!cShared.empty()) return cShared;
+  std::string cText = R"({"performances":[)";
+  for (int i = 0; i < 243; ++i) {
+    const std::string cId = std::to_string(339887544 + i);
+    if (i) cText += ',';
+    cText += R"({"eventId":)" + std::to_string(138586341 + i % 40) + R"(,"id":)" + cId +
+             R"(,"logo":)" + (i % 3 ? "null" : R"("/images/UE0AAAAACEKo6QAAAAZDSVRN")") +
+             R"(,"name":)" + (i % 5 ? "null" : R"("Concert de Nouvel An")") +
+             R"(,"prices":[{"amount":90250,"audienceSubCategoryId":337100890,"seatCategoryId":)" +
+             cId + R"(},{"amount":66500,"audienceSubCategoryId":337100890,"seatCategoryId":)" +
+             cId + R"(}],"seatCategories":[{"areas":[{"areaId":205705999,"blockIds":[]},)" +
+             R"({"areaId":205705998,"blockIds":[]}],"seatCategoryId":)" + cId +
+             R"(}],"seatMapImage":null,"start":)" + std::to_string(1372701600000 + i * 86400000LL) +
+             R"(,"venueCode":"PLEYEL_PLEYEL"})";
+  }
+  return cText + "]}";
+}
+
 TEST(TableReport, aSmallMapWithDecimalsPrintsEveryValueAndHeaderWhole) {
   QTemporaryDir folder;
   // Decimals, a bold header wider than its values, accented UTF-8 text, a
@@ -116,8 +140,8 @@ TEST(TableReport, aSmallMapWithDecimalsPrintsEveryValueAndHeaderWhole) {
 
 TEST(TableReport, aTableWiderThanThePageGoesOnFurtherPages_withEveryColumnReadable) {
   QTemporaryDir folder;
-  const Value hCatalog = readJson(fileText(WSCHECK_BENCH_DATA "/citm_catalog.json"));
-  ASSERT_TRUE(hCatalog.isMap()) << "citm_catalog.json from the shared bench data";
+  const Value hCatalog = readJson(performancesReply());
+  ASSERT_TRUE(hCatalog.isMap());
   const Value* aPerformances = hCatalog.mapRef().find("performances");
   ASSERT_TRUE(aPerformances && aPerformances->isArray());
   test::GridFixture grid(*aPerformances);
