@@ -206,7 +206,7 @@ void addElementColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
   std::vector<std::optional<std::size_t>> longest(nColumns);
   for (const Value& row : rows)
     for (std::size_t i = 1; i <= rowLength(row); ++i) {
-      const std::size_t nText = CVALTOCHAR(elementOf(row, i)).size();
+      const std::size_t nText = boundedPlainText(elementOf(row, i)).size();
       longest[i - 1] = std::max(longest[i - 1].value_or(0), nText);
     }
   TXBrowse* p = &oBrw;
