@@ -5,6 +5,8 @@
 #include <clocale>
 #include <memory>
 
+#include "platform/guarded_application.h"
+
 namespace ws {
 
 namespace {
@@ -32,7 +34,7 @@ void startGuiApplication(const std::string& cProgramName) {
   app.cProgramName = cProgramName;
   app.nArgCount = 1;
   app.aArgs[0] = app.cProgramName.data();
-  app.pApplication = std::make_unique<QApplication>(app.nArgCount, app.aArgs);
+  app.pApplication = std::make_unique<GuardedApplication>(app.nArgCount, app.aArgs);
   app.lReleaseWanted = false;
   // The toolkit adopts the user's locale; numbers in C library texts keep
   // the program's fixed form.
