@@ -98,10 +98,16 @@ class LiteralWriter {
 };
 
 // The quoted form of a string, written piece by piece. The quotes are chosen
-// by the part of the text that can still be taken: a text cut at the budget
-// never shows its closing quote, and the rest is never read.
+// by the whole text when the literal may take all of it, else by its first
+// kQuoteScan bytes, so that a literal cut at any budget starts as the whole
+// literal does for every string up to that length, and a longer one is never
+// read past it.
+constexpr std::size_t kQuoteScan = 4 * kCellTextBudget;
+
 void appendStringLiteral(BoundedText& out, std::string_view cText) {
-  const std::string_view cSeen = cText.substr(0, std::min(cText.size(), out.room()));
+  if (out.full()) return;
+  const std::string_view cSeen =
+      cText.substr(0, std::min(cText.size(), std::max(out.room(), kQuoteScan)));
   const bool lLineBreak = cSeen.find_first_of("\r\n") != std::string_view::npos;
   if (!lLineBreak) {
     for (const char* cQuotes : {"\"\"", "''", "[]"}) {

@@ -1,6 +1,5 @@
-// Cells of values of any size: their text is built only up to the cell
-// budget, a cut never splits a character, and the grid draws such a cell as
-// one line cut at its box.
+// The grid draws the cell of a value of any size as one line cut at its box,
+// and redraws only what changes.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,94 +7,13 @@
 #include <string>
 
 #include "core/value_map.h"
+#include "tests/ui/big_values.h"
 #include "tests/ui/grid_fixture.h"
 #include "tests/ui/grid_test_data.h"
 #include "ui/bounded_text.h"
-#include "ui/value_text.h"
-#include "ui/value_transform.h"
 
 namespace ws {
 namespace {
-
-using test::mapOf;
-using test::num;
-using test::str;
-
-std::size_t characters(std::string_view cText) {
-  std::size_t n = 0;
-  for (char c : cText)
-    n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
-Value millionNumbers() {
-  std::vector<Value> aItems;
-  aItems.reserve(1'000'000);
-  for (int i = 0; i < 1'000'000; ++i)
-    aItems.push_back(Value::floating(i + 0.25, 2));
-  return Value::array(std::move(aItems));
-}
-
-const Value& bigArray() {
-  static const Value aBig = millionNumbers();
-  return aBig;
-}
-
-TEST(BoundedText, cutsAtTheBudgetOnCharacterBoundaries) {
-  struct Case {
-    std::string cText;
-    std::size_t nBudget;
-    std::string cExpected;
-  };
-  const Case cases[] = {
-      {"abcdef", 6, "abcdef"},       // exactly the budget: whole, no marker
-      {"abcdefg", 6, "abcdef ..."},  // one over
-      {"aé€😀b", 4, "aé€😀 ..."},      // two-, three- and four-byte characters
-      {"ééééé", 3, "ééé ..."},       // never half of one
-      {"😀😀", 1, "😀 ..."},
-      {std::string(40, '\xB0'), 5,
-       std::string(20, '\xB0') + " ..."},  // single-byte text: 4 bytes a character
-      {"", 0, ""},
-      {"x", 0, " ..."},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(boundedCopy(c.cText, c.nBudget), c.cExpected) << c.cText;
-}
-
-TEST(CellTextBounds, literalOfAMillionElementsIsBuiltWithinTheBudget) {
-  const std::string cFull = VALUETOEXP(bigArray());
-  ASSERT_GT(cFull.size(), 8'000'000u);
-  struct Case {
-    const char* cWhat;
-    std::string cText;
-  };
-  const Case cases[] = {
-      {"literal", boundedLiteral(bigArray(), kCellTextBudget)},
-      {"cell text", VALUETRANSFORM(bigArray())},
-      {"cell text of an array of arrays", VALUETRANSFORM(Value::array({bigArray(), bigArray()}))},
-      {"string with line breaks",
-       boundedLiteral(Value::string(std::string(1'000'000, '\n')), kCellTextBudget)},
-      {"plain string", VALUETRANSFORM(Value::string(std::string(1'000'000, 'x')))},
-  };
-  for (const auto& c : cases) {
-    EXPECT_LE(characters(c.cText), kCellTextBudget + kCutMarker.size()) << c.cWhat;
-    EXPECT_TRUE(c.cText.ends_with(kCutMarker)) << c.cWhat;
-  }
-  // What was built is the start of the whole literal.
-  const std::string cBounded = boundedLiteral(bigArray(), kCellTextBudget);
-  const std::string cKept = cBounded.substr(0, cBounded.size() - kCutMarker.size());
-  EXPECT_EQ(cKept, cFull.substr(0, cKept.size()));
-  EXPECT_EQ(characters(cKept), kCellTextBudget);
-  // The 100-character rule of plain text holds for containers of any size.
-  const Value hBig = mapOf({{"numbers", bigArray()}});
-  EXPECT_EQ(CVALTOCHAR(hBig), VALUETOEXP(hBig).substr(0, 94) + " ... }");
-}
-
-TEST(CellTextBounds, stringLiteralOfAnUnboundedTextIsTheWholeRule) {
-  EXPECT_EQ(STRINGTOLITERAL("a\"b\nc"), R"(E"a\"b\nc")");
-  EXPECT_EQ(boundedLiteral(Value::string("a\"b\nc"), 3), R"(E"a ...)");
-  EXPECT_EQ(boundedLiteral(Value::array({Value::string("é€ü")}), 4), "{\"é€ ...");
-}
 
 // Dark pixels of a cell's text: the navy current cell draws white text, the
 // other cells black.
@@ -104,8 +22,9 @@ bool isText(Rgb color) {
 }
 
 TEST(CellTextBounds, aMillionElementValuePaintsOneLineCutAtItsBox) {
-  const Value hReply =
-      mapOf({{"status", str("ok")}, {"numbers", bigArray()}, {"count", num(1'000'000)}});
+  const Value hReply = test::mapOf({{"status", test::str("ok")},
+                                    {"numbers", test::bigArray()},
+                                    {"count", test::num(1'000'000)}});
   test::GridFixture f(hReply, QSize(600, 240));
   TXBrowse& oBrw = f.brw();
   // The measured width holds the budget's worth of text, far wider than the grid.
@@ -115,7 +34,7 @@ TEST(CellTextBounds, aMillionElementValuePaintsOneLineCutAtItsBox) {
   oBrw.GoDown();
   oBrw.GoRight();
   oBrw.Refresh();
-  EXPECT_LE(characters(oValue.StrData()), kCellTextBudget + kCutMarker.size());
+  EXPECT_LE(test::characters(oValue.StrData()), kCellTextBudget + kCutMarker.size());
 
   const QImage image = f.pixels();
   const GridGeometry geo = f.geo();
