@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text_encoding.h"
+#include "ui/bounded_text.h"
 #include "ui/txbrowse.h"
 
 namespace ws {
@@ -66,8 +67,8 @@ void readLook(TXBrowse& oBrw, bool lFocus, GridFrame& frame) {
   frame.gradient = oBrw.bClrGrad(false);
   frame.pressedGradient = oBrw.bClrGrad(true);
   for (const ColumnSpan& span : frame.geo.columns())
-    frame.aHeaders.push_back(
-        {toQString(span.oCol->cHeader), span.oCol->nHeadStrAlign.value_or(0), span.oCol->cOrder});
+    frame.aHeaders.push_back({toQString(boundedCopy(span.oCol->cHeader)),
+                              span.oCol->nHeadStrAlign.value_or(0), span.oCol->cOrder});
 }
 
 }  // namespace

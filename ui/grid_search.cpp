@@ -40,7 +40,8 @@ bool arraySeek(TXBrowse& oBrw, const std::string& cText, bool lFromNext) {
   const std::size_t nFirst =
       lFromNext ? static_cast<std::size_t>(std::max<std::int64_t>(0, oBrw.nArrayAt)) : 0;
   for (std::size_t i = nFirst; i < rows.size(); ++i) {
-    std::string text = CVALTOCHAR(elementAt(rows[i], oCol->cSortOrder.asInt64()));
+    // A cell is searched in the text it shows.
+    std::string text = boundedPlainText(elementAt(rows[i], oCol->cSortOrder.asInt64()));
     if (!oCol->lCaseSensitive) text = upper(std::move(text));
     const bool lMatch =
         oBrw.lSeekWild ? text.find(wanted) != std::string::npos : text.starts_with(wanted);

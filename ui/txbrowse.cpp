@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/text_encoding.h"
+#include "ui/bounded_text.h"
 #include "ui/grid_binding.h"
 #include "ui/grid_protected.h"
 
@@ -182,7 +183,9 @@ const QFontMetrics& metricsFor(const GridFont& oFont) {
 }  // namespace
 
 int gridTextWidth(const GridFont& oFont, std::string_view cText) {
-  const std::u16string text = displayText(cText);
+  // A text past the cell budget is measured as a cell shows it.
+  const std::u16string text =
+      cText.size() <= kCellTextBudget ? displayText(cText) : displayText(boundedCopy(cText));
   return metricsFor(oFont).horizontalAdvance(
       QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
 }
