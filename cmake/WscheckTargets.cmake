@@ -12,6 +12,11 @@ function(wscheck_set_warnings target)
   else()
     target_compile_options(${target} PRIVATE -Wall -Wextra)
   endif()
+  # GCC 12 at -O3 inlines std::string's operator+ far enough to report an
+  # overlap of memcpy's operands that cannot happen (GCC bug 105651, mended
+  # in GCC 13), in every file that prefixes a string that way.
+  target_compile_options(${target} PRIVATE
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<CONFIG:Release>>:-Wno-restrict>)
 endfunction()
 
 # wscheck_add_library(NAME [DEPS lib...] [EXCLUDE file...]) builds the folder's
