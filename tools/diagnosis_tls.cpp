@@ -1,15 +1,18 @@
 #include "tools/diagnosis_tls.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -111,15 +114,29 @@ std::string lastSslError() {
   return aText;
 }
 
+// The handshake must end by the deadline however slowly the server sends,
+// as the stall rule bounds the stacks' handshakes. Empty when it ended well,
+// else why it failed.
+std::string handshakeWithin(SSL* pSsl, int fdSocket, std::chrono::milliseconds nLimit) {
+  const auto tDeadline = std::chrono::steady_clock::now() + nLimit;
+  for (;;) {
+    const int nResult = SSL_connect(pSsl);
+    if (nResult == 1) return {};
+    const int nWant = SSL_get_error(pSsl, nResult);
+    if (nWant != SSL_ERROR_WANT_READ && nWant != SSL_ERROR_WANT_WRITE) return lastSslError();
+    const auto nLeft = std::chrono::duration_cast<std::chrono::milliseconds>(
+        tDeadline - std::chrono::steady_clock::now());
+    pollfd wait{fdSocket, static_cast<short>(nWant == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
+    if (nLeft.count() <= 0 || poll(&wait, 1, static_cast<int>(nLeft.count())) <= 0)
+      return "no TLS answer within " + secondsText(nLimit);
+  }
+}
+
 }  // namespace
 
 TlsFacts inspectTls(int fdSocket, const std::string& cHost, const TransportPolicy& policy) {
   TlsFacts facts;
-  timeval limit{};
-  limit.tv_sec = static_cast<time_t>(policy.nStallWindow.count() / 1000);
-  limit.tv_usec = static_cast<suseconds_t>(policy.nStallWindow.count() % 1000 * 1000);
-  setsockopt(fdSocket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  setsockopt(fdSocket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  fcntl(fdSocket, F_SETFL, fcntl(fdSocket, F_GETFL, 0) | O_NONBLOCK);
 
   SslCtxPtr context(SSL_CTX_new(TLS_client_method()));
   // The handshake goes on whatever the chain, which is judged afterwards, so
@@ -131,10 +148,8 @@ TlsFacts inspectTls(int fdSocket, const std::string& cHost, const TransportPolic
   const bool lLiteral = isAddressLiteral(cHost);
   if (!lLiteral) SSL_set_tlsext_host_name(ssl.get(), cHost.c_str());
 
-  if (SSL_connect(ssl.get()) != 1) {
-    facts.cError = errno == EAGAIN || errno == EWOULDBLOCK
-                       ? "no TLS answer within " + secondsText(policy.nStallWindow)
-                       : lastSslError();
+  if (std::string cWhy = handshakeWithin(ssl.get(), fdSocket, policy.nStallWindow); !cWhy.empty()) {
+    facts.cError = std::move(cWhy);
     ::close(fdSocket);
     return facts;
   }
