@@ -11,6 +11,7 @@
 
 #include "core/text_encoding.h"
 #include "platform/event_guard.h"
+#include "ui/browser_text.h"
 #include "ui/grid_frame.h"
 #include "ui/grid_input.h"
 #include "ui/grid_painter.h"
@@ -23,11 +24,6 @@ qint64 monotonicMillis() {
   static QElapsedTimer timer;
   if (!timer.isValid()) timer.start();
   return timer.elapsed();
-}
-
-QString qText(std::string_view cBytes) {
-  const std::u16string text = displayText(cBytes);
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -377,7 +373,9 @@ void GridWidget::keyChar(int nChar, Qt::KeyboardModifiers modifiers) {
   if (nChar == 8) {
     oBrw.SeekBackspace();
   } else if (nChar >= 32) {
-    oBrw.SeekChar(static_cast<char>(cp437FromUtf16(static_cast<char16_t>(nChar))));
+    std::string cTyped;
+    appendUtf8(cTyped, static_cast<char32_t>(nChar));
+    oBrw.SeekChar(cTyped);
   }
 }
 
@@ -440,7 +438,7 @@ QMenu* GridWidget::columnMenu() {
   menu->addSeparator();
   for (const auto& oCol : oBrw.aCols) {
     const QString label = oCol->cHeader.empty() ? QStringLiteral("Col-%1").arg(oCol->nCreationOrder)
-                                                : qText(oCol->cHeader);
+                                                : qtDisplayText(oCol->cHeader);
     QAction* action = menu->addAction(label);
     action->setCheckable(true);
     action->setChecked(!oCol->lHide);

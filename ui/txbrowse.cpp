@@ -3,7 +3,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 
-#include "core/text_encoding.h"
+#include "ui/browser_text.h"
 #include "ui/grid_binding.h"
 #include "ui/grid_protected.h"
 
@@ -182,9 +182,7 @@ const QFontMetrics& metricsFor(const GridFont& oFont) {
 }  // namespace
 
 int gridTextWidth(const GridFont& oFont, std::string_view cText) {
-  const std::u16string text = displayText(cText);
-  return metricsFor(oFont).horizontalAdvance(
-      QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+  return metricsFor(oFont).horizontalAdvance(qtDisplayText(cText));
 }
 
 int gridFontHeight(const GridFont& oFont) {

@@ -5,6 +5,7 @@
 
 #include "core/date.h"
 #include "core/number_text.h"
+#include "core/text_encoding.h"
 #include "core/value_map.h"
 
 namespace ws {
@@ -127,7 +128,8 @@ std::string CVALTOCHAR(const Value& uValue) {
     case Value::Type::Array:
     case Value::Type::Map: {
       std::string text = VALUETOEXP(uValue);
-      if (text.size() > kCellTextLimit) text = text.substr(0, kCellTextKeep) + " ... }";
+      if (characterCount(text) > kCellTextLimit)
+        text = text.substr(0, characterCutLength(text, kCellTextKeep)) + " ... }";
       return text;
     }
     case Value::Type::Object:

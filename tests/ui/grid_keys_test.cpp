@@ -170,6 +170,30 @@ TEST(GridKeys, searchKeysFindInASortedArrayColumn) {
   EXPECT_EQ(told, std::vector<std::string>{"a|End of search"});
 }
 
+TEST(GridKeys, typedAccentedSearchMatchesCharactersWhateverTheBytes) {
+  // UTF-8 rows and one in Windows-1252 bytes ("Pe\xF1on"): the typed "ñ" finds both.
+  GridFixture f(Value::array({test::str("Pe\xC3\xB1"
+                                        "alara"),
+                              test::str("Pena"), test::str("Pe\xF1on"),
+                              test::str("PE\xC3\x91"
+                                        "A")}));
+  QTest::mouseClick(f.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(f.cellPoint(1, 1).x(), 8));
+  ASSERT_EQ(f.brw().aCols[0]->cOrder, "A");
+  // Sorted by bytes, ASCII capitals folded: Pena, PEÑA, Peñalara, Pe\xF1on.
+  // A keyboard's key for the letter, its text "ñ" as the platform gives it.
+  QTest::keyClicks(f.widget.get(), "pe");
+  QTest::sendKeyEvent(QTest::Click, f.widget.get(), Qt::Key_Ntilde, QString::fromUtf8("\xC3\xB1"),
+                      Qt::NoModifier);
+  EXPECT_EQ(f.brw().cSeek, "pe\xC3\xB1");
+  EXPECT_EQ(f.brw().nArrayAt, 2) << "capitals of accented letters are ignored too";
+  f.key(Qt::Key_F3);
+  EXPECT_EQ(f.brw().nArrayAt, 3);
+  f.key(Qt::Key_F3);
+  EXPECT_EQ(f.brw().nArrayAt, 4) << "a Windows-1252 row matches the same character";
+  f.key(Qt::Key_Backspace);
+  EXPECT_EQ(f.brw().cSeek, "pe") << "backspace takes off the whole character";
+}
+
 TEST(GridKeys, characterFilterSeesCharactersFirst) {
   GridFixture f(test::numberedMap(3));
   std::vector<int> seen;
