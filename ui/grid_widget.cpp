@@ -307,8 +307,9 @@ void GridWidget::handleKey(QKeyEvent* event) {
   if (applyIntent(static_cast<int>(intent))) return;
   if (oBrw.bKeyDown && oBrw.bKeyDown(event->key(), static_cast<int>(event->modifiers()))) return;
   const QString text = event->text();
-  const int nChar =
-      keyCharacter(event->key(), event->modifiers(), text.isEmpty() ? 0 : text[0].unicode());
+  // The whole first character, a surrogate pair as one code point.
+  const int nChar = keyCharacter(event->key(), event->modifiers(),
+                                 text.isEmpty() ? 0 : static_cast<char32_t>(text.toUcs4().front()));
   if (nChar != 0) keyChar(nChar, event->modifiers());
 }
 
