@@ -34,6 +34,9 @@ class CurlHandle {
   CurlHandle& operator=(const CurlHandle&) = delete;
 
   bool isNull() const noexcept { return pEasy == nullptr; }
+  // The easy handle, for reading what libcurl learnt of the last transfer
+  // (curl_easy_getinfo, curl_easy_header) before cleanUp; null when isNull().
+  CURL* easy() const noexcept { return pEasy; }
 
   int setUrl(const std::string& cUrl);
   // Replaces the download buffer by an empty one of nInitialSize bytes and

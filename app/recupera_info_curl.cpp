@@ -16,26 +16,13 @@ namespace {
 
 enum OwnSlot { kAHeaders = QueryLocals::kFirstOwn, kHCurl };
 
-Value headerLines(const ServiceRequest& request) {
-  std::vector<Value> aLines;
-  for (const std::string& cLine : curlHeaderLines(request))
-    aLines.push_back(Value::string(cLine));
-  return Value::array(std::move(aLines));
-}
-
 // The transfer: the body of the answer when libcurl completed it, whatever
 // its HTTP status, less a leading byte-order mark; nothing when it failed.
 // The transport policy rules it as it rules the request object: trust, the
 // stall rule, the reply size cap, proxy, coding, no redirects.
 std::optional<std::string> transfer(CurlHandle& HCURL, const ServiceRequest& request,
                                     const Value& AHEADERS) {
-  HCURL.setUrl(request.CENDPOINT);
-  HCURL.setupDownloadBuffer();
-  HCURL.setPeerVerification(Value::integer(1));
-  HCURL.followTransportPolicy(transportPolicy());
-  HCURL.setPostBody(request.ENVIAR);
-  HCURL.setRequestMethod("POST");
-  HCURL.setHeaderLines(AHEADERS);
+  prepareCurlTransfer(HCURL, request, AHEADERS);
   std::optional<std::string> CREPLY;
   if (HCURL.perform() == 0) {
     CREPLY = HCURL.takeDownload();
@@ -46,6 +33,23 @@ std::optional<std::string> transfer(CurlHandle& HCURL, const ServiceRequest& req
 }
 
 }  // namespace
+
+Value curlHeaderArray(const ServiceRequest& request) {
+  std::vector<Value> aLines;
+  for (const std::string& cLine : curlHeaderLines(request))
+    aLines.push_back(Value::string(cLine));
+  return Value::array(std::move(aLines));
+}
+
+void prepareCurlTransfer(CurlHandle& HCURL, const ServiceRequest& request, const Value& AHEADERS) {
+  HCURL.setUrl(request.CENDPOINT);
+  HCURL.setupDownloadBuffer();
+  HCURL.setPeerVerification(Value::integer(1));
+  HCURL.followTransportPolicy(transportPolicy());
+  HCURL.setPostBody(request.ENVIAR);
+  HCURL.setRequestMethod("POST");
+  HCURL.setHeaderLines(AHEADERS);
+}
 
 Value RECUPERAINFOCURL() {
   CallFrame oFrame("RECUPERAINFOCURL");
@@ -58,7 +62,7 @@ Value RECUPERAINFOCURL() {
   oFrame.mark();
   if (!requestCompleted(request)) return {};
   locals.fill(request);
-  const Value AHEADERS = headerLines(request);
+  const Value AHEADERS = curlHeaderArray(request);
   oFrame.setLocal(kAHeaders, AHEADERS);
 
   oFrame.mark();

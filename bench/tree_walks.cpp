@@ -11,7 +11,6 @@ namespace {
 
 void walk(const Value& v, WalkTotals& totals) {
   ++totals.nNodes;
-  if (v.isEmptyContainer()) return;  // a read-only walk makes no blocks
   switch (v.type()) {
     case Value::Type::String:
       totals.nStringBytes += v.str().size();
@@ -20,10 +19,12 @@ void walk(const Value& v, WalkTotals& totals) {
       totals.nNumberSum += v.asDouble();
       break;
     case Value::Type::Array:
+      if (v.hasNoBlockYet()) break;  // a read-only walk makes no blocks
       for (const Value& item : v.items())
         walk(item, totals);
       break;
     case Value::Type::Map:
+      if (v.hasNoBlockYet()) break;
       for (const auto& entry : v.mapRef()) {
         totals.nStringBytes += entry.key.str().size();
         walk(entry.value, totals);

@@ -12,6 +12,12 @@ function(wscheck_set_warnings target)
   else()
     target_compile_options(${target} PRIVATE -Wall -Wextra)
   endif()
+  # GCC 12 at -O3 reports overlapping copies inside std::string's own
+  # inlined code that cannot happen (a known false positive of that
+  # release's -Wrestrict); later releases do not.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # wscheck_add_library(NAME [DEPS lib...] [EXCLUDE file...]) builds the folder's

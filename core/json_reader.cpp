@@ -82,17 +82,11 @@ class Reader {
 
   explicit Reader(std::string_view cBytes) : p(cBytes.data()), pEnd(p + cBytes.size()) {}
 
-  Value read() {
-    try {
-      return readDocument();
-    } catch (const std::bad_alloc&) {
-      try {
-        return partialResult();
-      } catch (const std::bad_alloc&) {
-        return {};
-      }
-    }
-  }
+  // Running out of memory is no reading failure: a partial tree would show
+  // a reply that decoded as if it were whole, so std::bad_alloc goes on to
+  // the caller (a query ends on the out-of-memory road). Everything read so
+  // far is released on the way.
+  Value read() { return readDocument(); }
 
  private:
   Value readDocument();
@@ -470,7 +464,7 @@ bool Reader::readLiteral(std::string_view cWord) {
 
 }  // namespace
 
-Value readJson(std::optional<std::string_view> cReply) noexcept {
+Value readJson(std::optional<std::string_view> cReply) {
   if (!cReply) return {};
   return Reader(*cReply).read();
 }

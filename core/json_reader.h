@@ -20,10 +20,11 @@ inline constexpr int kJsonMaxDecimals = 324;
 // ValueMaps in document order (a repeated key replaces the earlier value in
 // its place), arrays arrays, strings byte strings (\u escapes through code
 // page 437, other bytes unchanged), numbers integers or floating values with
-// the decimals they were written with. Never throws. When reading fails, the
+// the decimals they were written with. Throws nothing but std::bad_alloc,
+// when memory runs out (never a partial tree for it). When reading fails, the
 // outermost array or object holds every element or entry completed before
 // the failure; a failure before one began gives nil, and so does no reply at
 // all (nullopt). Takes a string, an optional string or a string_view.
-Value readJson(std::optional<std::string_view> cReply) noexcept;
+Value readJson(std::optional<std::string_view> cReply);
 
 }  // namespace ws

@@ -15,6 +15,9 @@ constexpr std::size_t kMaxSharedKeys = 64;
 constexpr std::size_t kShapeSlots = 4096;
 constexpr std::size_t kGuessSlots = 256;
 constexpr std::size_t kMaxProbes = 16;
+// A probe run this long among an object's keys is not chance with the fast
+// hash: the object's index switches to the keyed one.
+constexpr std::size_t kLongRun = 48;
 
 // True when every key reads the same in JSON as in memory: no quotation
 // mark, backslash or control byte, which JSON writes escaped.
@@ -33,14 +36,23 @@ std::int64_t EntryIndex::scan(const Value* pKeys, std::size_t nCount, const Valu
   return -1;
 }
 
+std::uint64_t EntryIndex::hashOf(const Value& key) const noexcept {
+  return lKeyed ? keyedHash(key.str()) : key.stringHash();
+}
+
 std::int64_t EntryIndex::find(const Value* pKeys, std::size_t nCount, const Value& key) {
   if (aSlots.empty()) return scan(pKeys, nCount, key);
-  nPendingHash = keyedHash(key.str());
+  nPendingHash = hashOf(key);
   const std::size_t mask = aSlots.size() - 1;
+  std::size_t nRun = 0;
   for (std::size_t slot = nPendingHash & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t pos = aSlots[slot];
     if (pos == kEmptySlot) return -1;
     if (aHashes[pos] == nPendingHash && pKeys[pos].sameString(key)) return pos;
+    if (++nRun == kLongRun && !lKeyed) {
+      switchToKeyedHash(pKeys, nCount);
+      return find(pKeys, nCount, key);
+    }
   }
 }
 
@@ -49,32 +61,44 @@ void EntryIndex::added(const Value* pKeys, std::size_t nCount) {
   if (aSlots.empty()) {
     // The scan limit is passed: every key so far gets its hash now.
     for (std::size_t i = 0; i < nCount; ++i)
-      aHashes.push_back(keyedHash(pKeys[i].str()));
+      aHashes.push_back(hashOf(pKeys[i]));
   } else {
     aHashes.push_back(nPendingHash);  // the key find() just missed
   }
-  if (nCount * 2 > aSlots.size()) {
-    rebuild(nCount);
-    return;
-  }
-  place(nCount - 1);
+  const bool lShortRuns = nCount * 2 > aSlots.size() ? rebuild(nCount) : place(nCount - 1);
+  if (!lShortRuns && !lKeyed) switchToKeyedHash(pKeys, nCount);
 }
 
-void EntryIndex::rebuild(std::size_t nCount) {
+// Only a keyed hash is safe from runs made on purpose; an index does not
+// switch back, whatever runs chance makes under it.
+void EntryIndex::switchToKeyedHash(const Value* pKeys, std::size_t nCount) {
+  lKeyed = true;
+  for (std::size_t i = 0; i < nCount; ++i)
+    aHashes[i] = hashOf(pKeys[i]);
+  rebuild(nCount);
+}
+
+bool EntryIndex::rebuild(std::size_t nCount) {
   std::size_t capacity = 64;
   while (capacity < nCount * 4)
     capacity *= 2;
   aSlots.assign(capacity, kEmptySlot);
+  bool lShortRuns = true;
   for (std::size_t i = 0; i < nCount; ++i)
-    place(i);
+    lShortRuns = place(i) && lShortRuns;
+  return lShortRuns;
 }
 
-void EntryIndex::place(std::size_t nPos) {
+bool EntryIndex::place(std::size_t nPos) {
   const std::size_t mask = aSlots.size() - 1;
   std::size_t slot = aHashes[nPos] & mask;
-  while (aSlots[slot] != kEmptySlot)
+  std::size_t nRun = 0;
+  while (aSlots[slot] != kEmptySlot) {
     slot = (slot + 1) & mask;
+    ++nRun;
+  }
   aSlots[slot] = static_cast<std::uint32_t>(nPos);
+  return nRun < kLongRun;
 }
 
 Ref<KeyList> ShapeCache::keysFor(Value* pKeys, std::size_t nCount) {

@@ -12,8 +12,10 @@ namespace ws {
 
 // Finds a repeated key among the keys an object has read so far: short key
 // lists are scanned, longer ones hashed, so that an object of a million keys
-// reads in linear time. The hash is keyed per process (core/key_hash.h): a
-// reply cannot choose keys that share one probe run.
+// reads in linear time. The hash is the fast one of Value until a probe run
+// grows longer than chance makes it; then the object's index switches to the
+// hash keyed per process (core/key_hash.h), so a reply cannot choose keys
+// that share one run, and ordinary replies never pay for the keyed hash.
 class EntryIndex {
  public:
   // Lists up to this many keys are scanned; longer ones get an index.
@@ -28,12 +30,16 @@ class EntryIndex {
   void added(const Value* pKeys, std::size_t nCount);
 
  private:
-  void rebuild(std::size_t nCount);
-  void place(std::size_t nPos);
+  std::uint64_t hashOf(const Value& key) const noexcept;
+  void switchToKeyedHash(const Value* pKeys, std::size_t nCount);
+  // Both false when a key ended a run too long for chance.
+  bool rebuild(std::size_t nCount);
+  bool place(std::size_t nPos);
 
   std::vector<std::uint32_t> aSlots;   // empty while the list is scanned
   std::vector<std::uint64_t> aHashes;  // of each key, by position, once indexed
   std::uint64_t nPendingHash = 0;      // of the key find() looked up last
+  bool lKeyed = false;                 // hashing with the per-process key
 };
 
 // Hands out one shared KeyList for every object of a document that has the

@@ -163,20 +163,6 @@ Value Value::emptyMapWithoutBlock() noexcept {
   return v;
 }
 
-bool Value::isEmptyContainer() const noexcept {
-  switch (tag()) {
-    case Tag::ArrayWithoutBlock:
-    case Tag::MapWithoutBlock:
-      return true;
-    case Tag::Array:
-      return arrayRef().empty();
-    case Tag::Map:
-      return mapRef().empty();
-    default:
-      return false;
-  }
-}
-
 void Value::makeBlock() const {
   if (tag() == Tag::ArrayWithoutBlock) {
     const SharedCount* pFresh = ValueArray::create();

@@ -138,8 +138,11 @@ class Value {
   bool isString() const noexcept { return type() == Type::String; }
   bool isArray() const noexcept { return tag() == Tag::Array || tag() == Tag::ArrayWithoutBlock; }
   bool isMap() const noexcept { return tag() == Tag::Map || tag() == Tag::MapWithoutBlock; }
-  // An array or map with nothing in it; asks without making a block.
-  bool isEmptyContainer() const noexcept;
+  // An empty array or map whose block is not made yet (see
+  // emptyArrayWithoutBlock): walks that only read skip it as it is.
+  bool hasNoBlockYet() const noexcept {
+    return tag() == Tag::ArrayWithoutBlock || tag() == Tag::MapWithoutBlock;
+  }
   // An array whose block exists (releasing it may free memory).
   bool holdsArrayBlock() const noexcept { return tag() == Tag::Array; }
   bool isObject() const noexcept { return tag() == Tag::Object; }

@@ -21,9 +21,14 @@ void guardEvent(const std::function<void()>& body) noexcept {
   try {
     body();
   } catch (...) {
-    pendingException() = std::current_exception();
-    endInnermostLoop();
+    keepPendingException(std::current_exception());
   }
+}
+
+void keepPendingException(std::exception_ptr pException) noexcept {
+  if (pendingException()) return;
+  pendingException() = std::move(pException);
+  endInnermostLoop();
 }
 
 bool hasPendingException() noexcept {

@@ -14,6 +14,10 @@ namespace ws {
 // bodies are no longer run.
 void guardEvent(const std::function<void()>& body) noexcept;
 
+// Keeps an exception caught while an event was handled, as guardEvent does:
+// the first one is kept and ends the innermost loop; later ones are dropped.
+void keepPendingException(std::exception_ptr pException) noexcept;
+
 // The exception captured by guardEvent and not yet rethrown, if any.
 bool hasPendingException() noexcept;
 // Rethrows and clears the pending exception; does nothing when there is none.

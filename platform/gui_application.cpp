@@ -11,6 +11,8 @@
 #include "core/module_statics.h"
 #include "platform/held_stderr.h"
 
+#include "platform/guarded_application.h"
+
 namespace ws {
 
 namespace {
@@ -81,7 +83,7 @@ void startGuiApplication(const std::string& cProgramName, GuiStartFailure fnFail
     HeldStderr held;
     {
       const WatchedStart watched(fnFailed, held);
-      app.pApplication = std::make_unique<QApplication>(app.nArgCount, app.aArgs);
+      app.pApplication = std::make_unique<GuardedApplication>(app.nArgCount, app.aArgs);
     }
     held.release();
   }

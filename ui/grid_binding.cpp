@@ -195,6 +195,13 @@ Value elementOf(const Value& row, std::size_t nIndex) {
   return nIndex <= items.size() ? items[nIndex - 1] : Value();
 }
 
+// Length of an element's plain text as a width hint; a string is measured
+// without a copy, and no hint needs more than a cell's budget.
+std::size_t hintLength(const Value& uValue) {
+  if (uValue.isString()) return std::min(uValue.str().size(), kCellTextBudget);
+  return CVALTOCHAR(uValue).size();
+}
+
 std::size_t rowLength(const Value& row) {
   return row.isArray() ? row.items().size() : 1;
 }
@@ -206,7 +213,7 @@ void addElementColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
   std::vector<std::optional<std::size_t>> longest(nColumns);
   for (const Value& row : rows)
     for (std::size_t i = 1; i <= rowLength(row); ++i) {
-      const std::size_t nText = CVALTOCHAR(elementOf(row, i)).size();
+      const std::size_t nText = hintLength(elementOf(row, i));
       longest[i - 1] = std::max(longest[i - 1].value_or(0), nText);
     }
   TXBrowse* p = &oBrw;

@@ -8,17 +8,34 @@
 #include "ui/browser_text.h"
 #include "ui/txbrowse.h"
 #include "ui/value_text.h"
-#include "ui/value_transform.h"
 
 namespace ws {
 
 namespace {
 
-std::string trimmed(std::string_view text) {
+std::string_view trimmed(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   const std::size_t last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
+  return text.substr(first, last - first + 1);
+}
+
+// A string is copied whole, however long, in one pass: CR LF become " ; "
+// and TABs blanks, so that the row stays one line of TAB-separated cells.
+std::string clipboardString(std::string_view text) {
+  text = trimmed(text);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      out += " ; ";
+      ++i;
+    } else {
+      out += c == '\t' ? ' ' : c;
+    }
+  }
+  return out;
 }
 
 char decimalSeparator() {
@@ -33,7 +50,7 @@ std::string clipboardText(const Value& uValue, char cDecimalSeparator) {
   std::string text;
   switch (uValue.type()) {
     case Value::Type::String:
-      text = replaceAll(replaceAll(trimmed(uValue.str()), "\r\n", " ; "), "\t", " ");
+      text = clipboardString(uValue.str());
       break;
     case Value::Type::Number:
       text = CVALTOCHAR(uValue);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/bounded_text.h"
 #include "ui/browser_text.h"
 #include "ui/txbrowse.h"
 
@@ -61,7 +62,7 @@ void readLook(TXBrowse& oBrw, bool lFocus, GridFrame& frame) {
   frame.gradient = oBrw.bClrGrad(false);
   frame.pressedGradient = oBrw.bClrGrad(true);
   for (const ColumnSpan& span : frame.geo.columns())
-    frame.aHeaders.push_back({qtDisplayText(span.oCol->cHeader),
+    frame.aHeaders.push_back({qtDisplayText(boundedCopy(span.oCol->cHeader)),
                               span.oCol->nHeadStrAlign.value_or(0), span.oCol->cOrder});
 }
 

@@ -1,5 +1,6 @@
 #include "ui/grid_painter.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygon>
@@ -34,6 +35,31 @@ int textFlags(int nAlign) {
                          : nAlign == 2 ? Qt::AlignHCenter
                                        : Qt::AlignLeft;
   return horizontal | Qt::AlignVCenter | Qt::TextSingleLine;
+}
+
+// The part of a cell's text that can reach into its box. Qt lays out a whole
+// text to draw even a few pixels of it; laying out only this part keeps a
+// paint's cost to the box's width, whatever the text's length. A part is
+// grown by doubling until it is wider than the box, then given some spare
+// characters so that shaping across the cut stays out of sight.
+QString visiblePart(const QFontMetrics& metrics, const QString& cText, int nAlign, int nWidth) {
+  constexpr qsizetype kFirstPart = 64;
+  constexpr qsizetype kSpare = 16;
+  if (nAlign == 2 || cText.size() <= kFirstPart) return cText;
+  const bool lFromRight = nAlign == 1;
+  qsizetype n = kFirstPart;
+  while (n < cText.size() &&
+         metrics.horizontalAdvance(lFromRight ? cText.right(n) : cText.left(n)) <= nWidth)
+    n *= 2;
+  n += kSpare;
+  if (n >= cText.size()) return cText;
+  // A cut never splits a surrogate pair.
+  if (lFromRight) {
+    if (cText[cText.size() - n].isLowSurrogate()) ++n;
+    return cText.right(n);
+  }
+  if (cText[n - 1].isHighSurrogate()) ++n;
+  return cText.left(n);
 }
 
 void fillGradient(QPainter& painter, const QRect& rect, const Gradient& bands) {
@@ -125,7 +151,8 @@ void GridPainter::paintHeaderCell(QPainter& painter, const GridFrame& frame, con
     text.setRight(text.right() - 12);
   }
   painter.setPen(toQColor(frame.headerColors.nText));
-  painter.drawText(text, textFlags(header.nAlign), header.cText);
+  painter.drawText(text, textFlags(header.nAlign),
+                   visiblePart(painter.fontMetrics(), header.cText, header.nAlign, text.width()));
 }
 
 void GridPainter::paintRow(QPainter& painter, const GridFrame& frame, const RowFrame& row) const {
@@ -155,7 +182,9 @@ void GridPainter::paintRow(QPainter& painter, const GridFrame& frame, const RowF
       painter.fillRect(QRect(nFrom, nTop, nTo - nFrom, geo.rowHeight()),
                        toQColor(cell.colors.nBack));
     painter.setPen(toQColor(cell.colors.nText));
-    painter.drawText(geo.cellTextBox(span, row.nRow), textFlags(cell.nAlign), cell.cText);
+    const QRect box = geo.cellTextBox(span, row.nRow);
+    painter.drawText(box, textFlags(cell.nAlign),
+                     visiblePart(painter.fontMetrics(), cell.cText, cell.nAlign, box.width()));
   }
   const int nAfter = spans.empty() ? geo.recSelWidth() : spans.back().right();
   if (nAfter < geo.clientWidth()) {

@@ -43,8 +43,9 @@ bool arraySeek(TXBrowse& oBrw, const std::string& cText, bool lFromNext) {
   const std::size_t nFirst =
       lFromNext ? static_cast<std::size_t>(std::max<std::int64_t>(0, oBrw.nArrayAt)) : 0;
   for (std::size_t i = nFirst; i < rows.size(); ++i) {
-    const QString text = searchedText(CVALTOCHAR(elementAt(rows[i], oCol->cSortOrder.asInt64())),
-                                      oCol->lCaseSensitive);
+    // A cell is searched in the text it shows.
+    const QString text = searchedText(
+        boundedPlainText(elementAt(rows[i], oCol->cSortOrder.asInt64())), oCol->lCaseSensitive);
     const bool lMatch = oBrw.lSeekWild ? text.contains(wanted) : text.startsWith(wanted);
     if (lMatch) {
       oBrw.GoToPosition(static_cast<TXBrowse::Position>(i) + 1);

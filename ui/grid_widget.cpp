@@ -11,6 +11,7 @@
 
 #include "core/text_encoding.h"
 #include "platform/event_guard.h"
+#include "ui/bounded_text.h"
 #include "ui/browser_text.h"
 #include "ui/grid_frame.h"
 #include "ui/grid_input.h"
@@ -283,14 +284,23 @@ bool GridWidget::eventFilter(QObject* watched, QEvent* event) {
   return QAbstractScrollArea::eventFilter(watched, event);
 }
 
+// Only the current row's colours follow the focus, so only that row is drawn.
 void GridWidget::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
-  viewport()->update();
+  guardEvent([this] { redrawFocusRow(); });
 }
 
 void GridWidget::focusOutEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusOutEvent(event);
-  viewport()->update();
+  guardEvent([this] { redrawFocusRow(); });
+}
+
+void GridWidget::redrawFocusRow() {
+  const TXBrowse& oBrw = *pBrowse;
+  if (oBrw.lAdjusted && oBrw.HasRows())
+    viewport()->update(GridGeometry(oBrw).rowRect(oBrw.nRowSel));
+  else
+    viewport()->update();
 }
 
 void GridWidget::keyPressEvent(QKeyEvent* event) {
@@ -439,7 +449,7 @@ QMenu* GridWidget::columnMenu() {
   menu->addSeparator();
   for (const auto& oCol : oBrw.aCols) {
     const QString label = oCol->cHeader.empty() ? QStringLiteral("Col-%1").arg(oCol->nCreationOrder)
-                                                : qtDisplayText(oCol->cHeader);
+                                                : qtDisplayText(boundedCopy(oCol->cHeader));
     QAction* action = menu->addAction(label);
     action->setCheckable(true);
     action->setChecked(!oCol->lHide);

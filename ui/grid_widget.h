@@ -70,6 +70,7 @@ class GridWidget : public QAbstractScrollArea, public GridView {
   bool applyIntent(int nIntent);
   void keyChar(int nChar, Qt::KeyboardModifiers modifiers);
   void followOwner();
+  void redrawFocusRow();
   void syncScrollBars();
   void verticalAction(int nAction);
   void horizontalAction(int nAction);

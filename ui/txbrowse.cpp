@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 
+#include "ui/bounded_text.h"
 #include "ui/browser_text.h"
 #include "ui/grid_binding.h"
 #include "ui/grid_protected.h"
@@ -182,7 +183,10 @@ const QFontMetrics& metricsFor(const GridFont& oFont) {
 }  // namespace
 
 int gridTextWidth(const GridFont& oFont, std::string_view cText) {
-  return metricsFor(oFont).horizontalAdvance(qtDisplayText(cText));
+  // A text past the cell budget is measured as a cell shows it.
+  if (cText.size() <= kCellTextBudget)
+    return metricsFor(oFont).horizontalAdvance(qtDisplayText(cText));
+  return metricsFor(oFont).horizontalAdvance(qtDisplayText(boundedCopy(cText)));
 }
 
 int gridFontHeight(const GridFont& oFont) {

@@ -1,5 +1,6 @@
 #include "ui/value_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 
@@ -18,64 +19,68 @@ constexpr std::size_t kCellTextKeep = 94;
 // to "{...}" so that no value can exhaust the stack or loop for ever.
 constexpr int kMaxLiteralDepth = 2000;
 
+void appendStringLiteral(BoundedText& out, std::string_view cText);
+
+// Writes a literal into a bounded text and stops as soon as the text is full,
+// so a value of any size costs no more than its budget.
 class LiteralWriter {
  public:
-  std::string write(const Value& uValue) {
-    std::string out;
-    append(out, uValue, 0);
-    return out;
-  }
+  explicit LiteralWriter(BoundedText& oOut) : out(oOut) {}
+
+  void write(const Value& uValue) { append(uValue, 0); }
 
  private:
-  void append(std::string& out, const Value& uValue, int nDepth) {
+  void append(const Value& uValue, int nDepth) {
     switch (uValue.type()) {
       case Value::Type::Nil:
         return;
       case Value::Type::Array:
       case Value::Type::Map:
-        appendContainer(out, uValue, nDepth);
+        appendContainer(uValue, nDepth);
         return;
       case Value::Type::String:
-        out += STRINGTOLITERAL(uValue.str());
+        appendStringLiteral(out, uValue.str());
         return;
       case Value::Type::Date:
-        out += "SToD(\"" + dateDigits(uValue.julian()) + "\")";
+        out.append("SToD(\"" + dateDigits(uValue.julian()) + "\")");
         return;
       case Value::Type::Timestamp:
-        out += "SToT(\"" + timestampDigits(uValue) + "\")";
+        out.append("SToT(\"" + timestampDigits(uValue) + "\")");
         return;
       default:
-        out += CVALTOCHAR(uValue);
+        out.append(CVALTOCHAR(uValue));
     }
   }
 
-  void appendContainer(std::string& out, const Value& uValue, int nDepth) {
+  void appendContainer(const Value& uValue, int nDepth) {
     if (nDepth >= kMaxLiteralDepth || !aOpen.insert(uValue.identity()).second) {
-      out += "{...}";
+      out.append("{...}");
       return;
     }
     if (uValue.isArray()) {
-      out += '{';
+      out.append('{');
       bool lFirst = true;
       for (const Value& item : uValue.items()) {
-        if (!lFirst) out += ',';
+        if (out.full()) break;
+        if (!lFirst) out.append(',');
         lFirst = false;
-        append(out, item, nDepth + 1);
+        append(item, nDepth + 1);
       }
-      out += '}';
+      out.append('}');
     } else if (uValue.mapRef().empty()) {
-      out += "{=>}";
+      out.append("{=>}");
     } else {
-      out += "{ ";
+      out.append("{ ");
       bool lFirst = true;
       for (const auto& entry : uValue.mapRef()) {
-        if (!lFirst) out += ", ";
+        if (out.full()) break;
+        if (!lFirst) out.append(", ");
         lFirst = false;
-        append(out, entry.key, nDepth + 1);
-        out += " => ";
-        append(out, entry.value, nDepth + 1);
+        append(entry.key, nDepth + 1);
+        out.append(" => ");
+        append(entry.value, nDepth + 1);
       }
-      out += " }";
+      out.append(" }");
     }
     aOpen.erase(uValue.identity());
   }
@@ -89,8 +94,42 @@ class LiteralWriter {
     return text;
   }
 
+  BoundedText& out;
   std::unordered_set<const void*> aOpen;  // containers being written, to catch cycles
 };
+
+// The quoted form of a string, written piece by piece. The quotes are chosen
+// by the whole text when the literal may take all of it, else by its first
+// kQuoteScan bytes, so that a literal cut at any budget starts as the whole
+// literal does for every string up to that length, and a longer one is never
+// read past it.
+constexpr std::size_t kQuoteScan = 4 * kCellTextBudget;
+
+void appendStringLiteral(BoundedText& out, std::string_view cText) {
+  if (out.full()) return;
+  const std::string_view cSeen =
+      cText.substr(0, std::min(cText.size(), std::max(out.room(), kQuoteScan)));
+  const bool lLineBreak = cSeen.find_first_of("\r\n") != std::string_view::npos;
+  if (!lLineBreak) {
+    for (const char* cQuotes : {"\"\"", "''", "[]"}) {
+      if (cSeen.find(cQuotes[1]) != std::string_view::npos) continue;
+      out.append(cQuotes[0]);
+      out.append(cText);
+      out.append(cQuotes[1]);
+      return;
+    }
+  }
+  out.append("E\"");
+  while (!cText.empty() && !out.full()) {
+    const std::size_t nPlain = cText.find_first_of("\"\n\r");
+    out.append(cText.substr(0, nPlain));
+    if (nPlain == std::string_view::npos) break;
+    const char c = cText[nPlain];
+    out.append(c == '"' ? "\\\"" : c == '\n' ? "\\n" : "\\r");
+    cText.remove_prefix(nPlain + 1);
+  }
+  out.append('"');
+}
 
 std::string objectText(const Object& oObject) {
   if (auto text = oObject.asText()) return *text;
@@ -127,10 +166,10 @@ std::string CVALTOCHAR(const Value& uValue) {
       return "{|| ... }";
     case Value::Type::Array:
     case Value::Type::Map: {
-      std::string text = VALUETOEXP(uValue);
-      if (characterCount(text) > kCellTextLimit)
-        text = text.substr(0, characterCutLength(text, kCellTextKeep)) + " ... }";
-      return text;
+      BoundedText text(kCellTextLimit);
+      LiteralWriter(text).write(uValue);
+      if (!text.full()) return std::move(text).finish();
+      return boundedPrefix(text.text(), kCellTextKeep) + " ... }";
     }
     case Value::Type::Object:
       return objectText(uValue.objectRef());
@@ -148,35 +187,25 @@ std::string CVALTOCHAR(const Value& uValue) {
   }
 }
 
+std::string boundedPlainText(const Value& uValue, std::size_t nMaxChars) {
+  if (uValue.isString()) return boundedCopy(uValue.str(), nMaxChars);
+  return boundedCopy(CVALTOCHAR(uValue), nMaxChars);
+}
+
 std::string VALUETOEXP(const Value& uValue) {
-  return LiteralWriter().write(uValue);
+  return boundedLiteral(uValue, BoundedText::kUnbounded);
+}
+
+std::string boundedLiteral(const Value& uValue, std::size_t nMaxChars) {
+  BoundedText text(nMaxChars);
+  LiteralWriter(text).write(uValue);
+  return std::move(text).finish();
 }
 
 std::string STRINGTOLITERAL(std::string_view cText) {
-  const bool lLineBreak = cText.find_first_of("\r\n") != std::string_view::npos;
-  if (!lLineBreak) {
-    if (cText.find('"') == std::string_view::npos) return "\"" + std::string(cText) + "\"";
-    if (cText.find('\'') == std::string_view::npos) return "'" + std::string(cText) + "'";
-    if (cText.find(']') == std::string_view::npos) return "[" + std::string(cText) + "]";
-  }
-  std::string out = "E\"";
-  for (char c : cText) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        out += c;
-    }
-  }
-  out += '"';
-  return out;
+  BoundedText text(BoundedText::kUnbounded);
+  appendStringLiteral(text, cText);
+  return std::move(text).finish();
 }
 
 }  // namespace ws

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/value.h"
+#include "ui/bounded_text.h"
 
 namespace ws {
 
@@ -11,8 +12,13 @@ namespace ws {
 
 // The plain text of any Value; never fails.
 std::string CVALTOCHAR(const Value& uValue);
+// CVALTOCHAR cut at nMaxChars characters; a long string is never copied whole.
+std::string boundedPlainText(const Value& uValue, std::size_t nMaxChars = kCellTextBudget);
 // The literal form of a Value: arrays as {a,b}, maps as { k => v }, strings quoted.
 std::string VALUETOEXP(const Value& uValue);
+// The literal form cut at nMaxChars characters, with the cut marker when cut;
+// the rest of the value is never visited.
+std::string boundedLiteral(const Value& uValue, std::size_t nMaxChars);
 // A string as a quoted literal: "..." or '...' or [...], else the E"..." form.
 std::string STRINGTOLITERAL(std::string_view cText);
 

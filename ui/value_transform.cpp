@@ -20,12 +20,15 @@ bool isEmptyScalar(const Value& uValue) {
   }
 }
 
+// The literal is built only up to the cell budget, and cut there again once
+// its line breaks are in.
 std::string arrayText(const Value& aValue) {
-  std::string text = VALUETOEXP(aValue);
+  std::string text = boundedLiteral(aValue, kCellTextBudget);
   if (!text.starts_with("{{")) return text;
   text = replaceAll(std::move(text), "{{", "{\r\n{");
   text = replaceAll(std::move(text), "},{", "},\r\n{");
-  return replaceAll(std::move(text), "}}", "}\r\n}");
+  text = replaceAll(std::move(text), "}}", "}\r\n}");
+  return text.size() <= kCellTextBudget ? text : boundedCopy(text, kCellTextBudget);
 }
 
 }  // namespace
@@ -54,7 +57,7 @@ std::string VALUETRANSFORM(const Value& uValue, std::string_view cPicture,
     case Value::Type::Array:
       return arrayText(uValue);
     case Value::Type::String:
-      return std::string(uValue.str());
+      return boundedCopy(uValue.str(), kCellTextBudget);
     case Value::Type::Logical:
       return uValue.asLogical() ? ".T." : ".F.";
     case Value::Type::Date:
@@ -66,8 +69,10 @@ std::string VALUETRANSFORM(const Value& uValue, std::string_view cPicture,
     case Value::Type::Number:
       text = CVALTOCHAR(uValue);
       break;
-    default:  // map, object, code block, pointer, symbol
+    case Value::Type::Map:  // its text is cut at 100 characters already
       return CVALTOCHAR(uValue);
+    default:  // object, code block, pointer, symbol
+      return boundedPlainText(uValue);
   }
   if (lDisplayZeros.has_value() && !*lDisplayZeros && isEmptyScalar(uValue))
     return std::string(text.size(), ' ');

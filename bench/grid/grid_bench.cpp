@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/grid/reply_bench.h"
 #include "core/value_map.h"
 #include "ui/grid_widget.h"
 
@@ -120,6 +121,7 @@ BENCHMARK(BM_PageDown)->Arg(100)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
+  ws::bench::registerReplyBenchmarks();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -111,6 +111,23 @@ TEST_F(RunSequence, exceptionNoProcedureHandles_isAnUnrecoverableFailure) {
       << log();
 }
 
+// Memory that runs out while an event is handled, in the browser's handler
+// (a row copy) or in the toolkit's own code, ends the run as memory exhausted,
+// never as an abort inside the event loop.
+TEST_F(RunSequence, allocationFailureDuringAnEvent_isMemoryExhausted) {
+  for (const char* cMode : {"memory-in-browser", "memory-in-toolkit"}) {
+    const test::ChildResult result = runProbe({}, cMode);
+    if (result.cOut.find("no memory limit") != std::string::npos)
+      GTEST_SKIP() << "this build cannot run under an address-space limit";
+    EXPECT_EQ(result.nSignal, 0) << cMode << "\n" << result.cErr;
+    EXPECT_EQ(result.nExitCode, 1) << cMode << "\n" << result.cErr;
+    EXPECT_NE(log().find("Unrecoverable error 9006: Memory exhausted\n"), std::string::npos)
+        << cMode << "\n"
+        << log();
+    std::filesystem::remove(work.path() / "qv_out.log");
+  }
+}
+
 TEST_F(RunSequence, crashInBatchMode_logsTheFaultAndEndsWithOne) {
   const test::ChildResult result = runProbe({"//BATCH"}, "crash");
   EXPECT_EQ(result.nExitCode, 1);

@@ -1,14 +1,15 @@
 // The reader against a plain decoder written apart from it, on generated
 // replies of many shapes.
 //
-// WSCHECK_DIFF_SEED=S runs the seed S (otherwise a random one, printed on
-// failure); WSCHECK_DIFF_INDEX=I with it replays the one reply I of that run;
+// WSCHECK_DIFF_SEED=S runs the seed S (otherwise a random one, printed at
+// the start); WSCHECK_DIFF_INDEX=I with it replays the one reply I of that run;
 // WSCHECK_DIFF_REPLIES=N changes how many replies a run reads;
 // WSCHECK_DIFF_KIND=K reads only the replies of one family (e.g. numbers).
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -19,8 +20,32 @@
 #include "tests/core/json_reply_generator.h"
 #include "tests/core/plain_json.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define WSCHECK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WSCHECK_SANITIZED 1
+#endif
+#endif
+#ifdef WSCHECK_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace ws::test {
 namespace {
+
+#ifdef WSCHECK_SANITIZED
+// The reply being read, for the line a sanitizer's report ends with: a
+// fault there stops the test before it can report anything itself.
+std::uint64_t nCurrentSeed = 0;
+std::uint64_t nCurrentIndex = 0;
+void sayCurrentReply() {
+  std::fprintf(stderr,
+               "while reading generated reply WSCHECK_DIFF_SEED=%llu WSCHECK_DIFF_INDEX=%llu\n",
+               static_cast<unsigned long long>(nCurrentSeed),
+               static_cast<unsigned long long>(nCurrentIndex));
+}
+#endif
 
 std::uint64_t envNumber(const char* cName, std::uint64_t nDefault) {
   const char* cText = std::getenv(cName);
@@ -118,7 +143,16 @@ TEST(JsonReaderDifferential, GeneratedRepliesDecodeAsThePlainDecoderDoes) {
   const bool lOneKind = cKind && *cKind;
   std::set<std::string_view> aKinds;
   std::uint64_t nDamaged = 0;
+  std::printf("generated replies of seed %llu (WSCHECK_DIFF_SEED replays them)\n",
+              static_cast<unsigned long long>(nSeed));
+#ifdef WSCHECK_SANITIZED
+  nCurrentSeed = nSeed;
+  __sanitizer_set_death_callback(sayCurrentReply);
+#endif
   for (std::uint64_t nIndex = nFirst; nIndex < nEnd; ++nIndex) {
+#ifdef WSCHECK_SANITIZED
+    nCurrentIndex = nIndex;
+#endif
     const GeneratedReply reply = generateReply(nSeed, nIndex);
     if (lOneKind && reply.cKind != cKind) continue;
     aKinds.insert(reply.cKind);

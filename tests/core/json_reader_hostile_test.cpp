@@ -96,3 +96,50 @@ TEST(JsonReaderHostile, aReplyOfEmptyContainersReleasesCleanly) {
 
 }  // namespace
 }  // namespace ws
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace ws {
+namespace {
+
+// Address-space limits do not mix with the sanitizers' shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Memory that runs out while a reply is read reaches the caller as
+// std::bad_alloc: a partial tree would pass a cut reply off as whole.
+TEST(JsonReaderHostile, runningOutOfMemoryReachesTheCallerInsteadOfAPartialTree) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+  const std::string cReply = test::arrayOfCopies("[1,2,3,4,5,6,7,8]", 4'000'000);  // ~72 MB
+  EXPECT_EXIT(
+      {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        // Room for what the process has and a little more, far less than the
+        // 600 MB the tree would take.
+        limit.rlim_cur = 600ull << 20;
+        setrlimit(RLIMIT_AS, &limit);
+        try {
+          const Value decoded = readJson(cReply);
+          std::_Exit(decoded.isArray() ? 1 : 2);
+        } catch (const std::bad_alloc&) {
+          std::_Exit(42);
+        }
+      },
+      ::testing::ExitedWithCode(42), "");
+}
+
+}  // namespace
+}  // namespace ws

@@ -458,7 +458,7 @@ class Builder {
     out += "{";
     key("r");
     out += '[';
-    const int nCount = between(2040, 2400);
+    const int nCount = between(2049, 2400);
     const bool lTwoKeys = chance(0.5);
     for (int n = 0; n < nCount; ++n) {
       if (n) out += ',';

@@ -2,7 +2,11 @@
 // environment variable FRAME_PROBE_MODE, and prints "step NAME" as each step
 // begins, so that tests can watch the whole run sequence from outside.
 
+#include <sys/resource.h>
+
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QTimer>
 #include <cstdint>
 #include <cstdio>
@@ -17,8 +21,10 @@
 #include "core/error_launch.h"
 #include "core/process_state.h"
 #include "core/quit_request.h"
+#include "core/value_map.h"
 #include "platform/event_guard.h"
 #include "platform/modal_loop.h"
+#include "ui/xbrowse.h"
 
 namespace {
 
@@ -56,6 +62,72 @@ void quitFromDialog() {
   say("after dialog");
 }
 
+// Address space for this much more than the process holds now, so that a
+// larger allocation fails for real. Sanitizer builds reserve address space of
+// their own and cannot run under such a limit.
+bool limitAddressSpace(std::size_t nHeadroom) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  (void)nHeadroom;
+  return false;
+#else
+  std::FILE* pStatus = std::fopen("/proc/self/status", "r");
+  if (!pStatus) return false;
+  char cLine[256];
+  unsigned long nKib = 0;
+  while (std::fgets(cLine, sizeof cLine, pStatus))
+    if (std::sscanf(cLine, "VmSize: %lu kB", &nKib) == 1) break;
+  std::fclose(pStatus);
+  const rlimit limit{nKib * 1024 + nHeadroom, RLIM_INFINITY};
+  return nKib > 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+#endif
+}
+
+constexpr std::size_t kHeadroom = 48u << 20;
+
+void postKey(QWidget* pTarget, int nKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QCoreApplication::postEvent(pTarget, new QKeyEvent(QEvent::KeyPress, nKey, modifiers));
+  QCoreApplication::postEvent(pTarget, new QKeyEvent(QEvent::KeyRelease, nKey, modifiers));
+}
+
+// The browse step of a query on a reply with one long text: copying its row
+// needs more memory than is left.
+void memoryInBrowser() {
+  ws::CallFrame oFrame("RECUPERAINFOCURL", "frame_probe.cpp", 2);
+  ws::Value hReply = ws::Value::map();
+  hReply.mapRef().assign("status", ws::Value::string("ok"));
+  hReply.mapRef().assign("note", ws::Value::string(std::string(96u << 20, 'x')));
+  if (!limitAddressSpace(kHeadroom)) {
+    say("no memory limit");
+    return;
+  }
+  QTimer::singleShot(0, [] {
+    QWidget* pGrid = QApplication::activeModalWidget()
+                         ? QApplication::activeModalWidget()->findChild<QWidget*>("grid")
+                         : nullptr;
+    if (!pGrid) return;
+    postKey(pGrid, Qt::Key_Down);
+    postKey(pGrid, Qt::Key_C, Qt::ControlModifier);
+  });
+  ws::XBROWSE(hReply, std::string("USANDO LA CURL"));
+  say("browser closed");
+}
+
+// An allocation of the toolkit's own that fails while it delivers an event,
+// outside any handler of ours.
+void memoryInToolkit() {
+  if (!limitAddressSpace(kHeadroom)) {
+    say("no memory limit");
+    return;
+  }
+  QDialog dialog;
+  QTimer::singleShot(0, &dialog, [] {
+    const QByteArray aBlock(static_cast<qsizetype>(kHeadroom * 2), 'x');
+    say(aBlock.isEmpty() ? "empty" : "allocated");
+  });
+  ws::runModal(dialog);
+  say("after dialog");
+}
+
 void probeMain(const std::vector<std::string>& aArgs) {
   ws::CallFrame oFrame("MAIN", "frame_probe.cpp", 1);
   std::string cArgs = "main args:";
@@ -68,6 +140,8 @@ void probeMain(const std::vector<std::string>& aArgs) {
   if (cChosen == "crash") crash();
   if (cChosen == "quit-in-dialog") quitFromDialog();
   if (cChosen == "exception") throw std::runtime_error("probe failure");
+  if (cChosen == "memory-in-browser") memoryInBrowser();
+  if (cChosen == "memory-in-toolkit") memoryInToolkit();
   say("main done");
 }
 

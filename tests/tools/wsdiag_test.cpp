@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/transport_policy.h"
+#include "tests/support/https_test_service.h"
+#include "tests/support/scoped_cert_file.h"
+#include "tests/support/service_account.h"
+#include "tools/diagnosis.h"
+#include "tools/diagnosis_text.h"
+
+// wsdiag's steps in-process against the loopback HTTPS service, one
+// misbehaving service at a time: each must fail at the step that names the
+// cause, say so in its verdict and give the exit code of its kind, and no
+// output may hold the password or the Basic token, not even when the
+// service echoes the password back. The stall window is shortened through
+// the policy's seam, so a silent service costs a second and a half.
+
+namespace ws {
+namespace {
+
+const ServiceAccount kAccount{"ana.núñez", "Clave-Ñandú-2026"};
+constexpr std::chrono::milliseconds kWindow{1500};
+
+// A reply shaped like the service's: a map whose main key holds records,
+// with accented text in raw UTF-8 and in \u escapes.
+std::string invoices(const std::string& cThirdClient = "Peñalara S.L.") {
+  std::string cBody = R"({"estado":"ok","facturas":[)";
+  const std::string aClients[] = {"Construcciones \u00c1vila", "Café Niño y Cía", cThirdClient};
+  for (int n = 0; n < 3; ++n)
+    cBody += (n ? "," : "") + std::string(R"({"numero":)") + std::to_string(1001 + n) +
+             R"(,"cliente":")" + aClients[n] + R"(","total":1234.5)" + std::to_string(n) +
+             R"(,"lineas":[{"concepto":"Revisi\u00f3n","importe":99.90}]})";
+  return cBody + "]}";
+}
+
+ScriptedReply answer(int nStatus, std::string cBody, std::vector<std::string> aExtra = {}) {
+  return {nStatus, "application/json; charset=utf-8", std::move(cBody), ReplyFault::None,
+          std::move(aExtra)};
+}
+
+enum class Where { Service, ClosedPort, InvalidName };
+
+struct DiagCase {
+  const char* cName;
+  std::function<void(HttpsTestServiceOptions&)> adjust;
+  std::vector<ScriptedReply> aReplies;  // in order: libcurl's, then the request object's
+  Where eWhere;
+  const char* cFailingStep;  // "" when every step passes
+  const char* cVerdictWords;
+  int nExit;
+};
+
+void PrintTo(const DiagCase& c, std::ostream* pOut) {
+  *pOut << c.cName;
+}
+
+const DiagCase kCases[] = {
+    {"goodAnswer",
+     {},
+     {answer(200, invoices()), answer(200, invoices())},
+     Where::Service,
+     "",
+     "OK: the service answered 200 with 3 records over both stacks",
+     0},
+    {"refusedPort", {}, {}, Where::ClosedPort, "connect", "nothing answers at localhost port", 2},
+    {"nameUnderInvalid",
+     {},
+     {},
+     Where::InvalidName,
+     "names",
+     "the name facturas.invalid does not exist",
+     2},
+    {"silentServer",
+     {},
+     {{200, "application/json", invoices(), ReplyFault::StallBeforeReply},
+      {200, "application/json", invoices(), ReplyFault::StallBeforeReply}},
+     Where::Service,
+     "request curl",
+     "libcurl got no answer",
+     1},
+    {"acceptsButNeverStartsTls",
+     [](HttpsTestServiceOptions& o) { o.eConnectionFault = ConnectionFault::NeverStartTls; },
+     {},
+     Where::Service,
+     "TLS",
+     "failed: no TLS answer within 1.5 s",
+     2},
+    {"selfSignedCertificate",
+     [](HttpsTestServiceOptions& o) { o.eServerCertificate = ServerCertificate::SelfSigned; },
+     {},
+     Where::Service,
+     "TLS",
+     "the certificate of localhost is self-signed",
+     2},
+    {"expiredCertificate",
+     [](HttpsTestServiceOptions& o) { o.eServerCertificate = ServerCertificate::Expired; },
+     {},
+     Where::Service,
+     "TLS",
+     "the certificate of localhost expired on ",
+     2},
+    {"certificateForAnotherHost",
+     [](HttpsTestServiceOptions& o) { o.aCertificateNames = {"facturas.example.net"}; },
+     {},
+     Where::Service,
+     "TLS",
+     "the certificate of localhost is for facturas.example.net, not for localhost",
+     2},
+    {"refusedAccountWithChallenge",
+     {},
+     {answer(401, R"({"estado":"error","mensaje":"No autorizado"})",
+             {"WWW-Authenticate: Basic realm=\"facturación\""}),
+      answer(401, R"({"estado":"error","mensaje":"No autorizado"})",
+             {"WWW-Authenticate: Basic realm=\"facturación\""})},
+     Where::Service,
+     "account",
+     "the service refused the account ana.núñez; check wscheck.ini (realm \"facturación\")",
+     1},
+    // The service echoes the password: the verdict shows it scrubbed.
+    {"serverErrorWithJsonBody",
+     {},
+     {answer(500, R"({"estado":"error","mensaje":"Sin base de datos para Clave-Ñandú-2026"})"),
+      answer(500, R"({"estado":"error","mensaje":"Sin base de datos para Clave-Ñandú-2026"})")},
+     Where::Service,
+     "reply",
+     "the service answered 500: \"Sin base de datos para (secret)\"",
+     1},
+    {"redirect",
+     {},
+     {answer(302, "{}", {"Location: https://otro.example.net/factura/ws_msvc.php"}),
+      answer(302, "{}", {"Location: https://otro.example.net/factura/ws_msvc.php"})},
+     Where::Service,
+     "request curl",
+     "the service redirects to https://otro.example.net/factura/ws_msvc.php (302)",
+     1},
+    {"stacksDecodeDifferently",
+     {},
+     {answer(200, invoices()), answer(200, invoices("Pe\\u00f1alara S.A."))},
+     Where::Service,
+     "compare",
+     "first differing at $.facturas[2].cliente",
+     1},
+    {"cutShortForOneStackOnly",
+     {},
+     {answer(200, invoices()), {200, "application/json", invoices(), ReplyFault::CutBodyShort}},
+     Where::Service,
+     "request object",
+     "the request object got no answer",
+     1},
+};
+
+// A port on loopback that nothing listens on.
+std::uint16_t closedPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t nLength = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &nLength);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+// A settings file with the test's account in a folder of its own.
+class WsdiagRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(folder.filePath("wscheck.ini").toStdString())
+        << "[account]\nuser=" << kAccount.cUser << "\npassword=" << kAccount.cPassword << "\n";
+  }
+  QTemporaryDir folder;
+};
+
+class WsdiagSteps : public WsdiagRun, public ::testing::WithParamInterface<DiagCase> {};
+
+TEST_P(WsdiagSteps, failsAtTheStepThatNamesTheCause) {
+  const DiagCase& c = GetParam();
+  HttpsTestServiceOptions serviceOptions;
+  serviceOptions.defaultReply = answer(200, invoices());
+  if (c.adjust) c.adjust(serviceOptions);
+  HttpsTestService service(serviceOptions);
+  for (const ScriptedReply& reply : c.aReplies)
+    service.queueReply(reply);
+
+  const ScopedCertFile trust(service.caFile().string());
+  TransportPolicy policy = transportPolicy();
+  policy.nStallWindow = kWindow;
+  const ScopedTransportPolicy shortWindow(policy);
+
+  DiagnosisOptions options;
+  options.cEndpoint =
+      c.eWhere == Where::Service ? service.url()
+      : c.eWhere == Where::ClosedPort
+          ? "https://localhost:" + std::to_string(closedPort()) + "/factura/ws_msvc.php"
+          : "https://facturas.invalid/factura/ws_msvc.php";
+  options.cProbeHost = "localhost";
+  options.settingsFile = folder.filePath("wscheck.ini").toStdString();
+  std::string cPrinted;
+  options.onStep = [&](const DiagnosisStep& step) { cPrinted += stepLine(step) + "\n"; };
+  const DiagnosisReport report = runDiagnosis(options);
+
+  std::string cFailed;
+  for (const DiagnosisStep& step : report.aSteps)
+    if (!step.lOk) {
+      cFailed = step.cStep;
+      break;
+    }
+  EXPECT_EQ(cFailed, c.cFailingStep) << cPrinted;
+  EXPECT_NE(report.cVerdict.find(c.cVerdictWords), std::string::npos) << report.cVerdict;
+  EXPECT_EQ(report.cVerdict.starts_with("OK: "), c.nExit == 0);
+  EXPECT_EQ(report.nExitCode, c.nExit);
+  EXPECT_EQ(report.lOk, c.nExit == 0);
+
+  const std::string cJson = reportJson(report);
+  const nlohmann::json parsed = nlohmann::json::parse(cJson);
+  EXPECT_EQ(parsed.at("ok").get<bool>(), c.nExit == 0);
+  EXPECT_EQ(parsed.at("verdict").get<std::string>(), report.cVerdict);
+  ASSERT_EQ(parsed.at("steps").size(), report.aSteps.size());
+  for (const auto& step : parsed.at("steps")) {
+    EXPECT_TRUE(step.at("step").is_string() && step.at("ok").is_boolean() &&
+                step.at("ms").is_number() && step.at("detail").is_string());
+  }
+  EXPECT_TRUE(parsed.at("stacks").is_object());
+  EXPECT_EQ(parsed.at("same_answer").get<bool>(), report.lSameAnswer);
+  EXPECT_TRUE(c.nExit != 0 || report.lSameAnswer);
+
+  for (const std::string& cOut : {cPrinted, report.cVerdict, cJson})
+    for (const std::string& cSecret : {kAccount.cPassword, basicToken(kAccount)})
+      EXPECT_EQ(cOut.find(cSecret), std::string::npos) << c.cName << ": " << cOut;
+}
+
+INSTANTIATE_TEST_SUITE_P(Loopback, WsdiagSteps, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.cName); });
+
+// The good run tells what both stacks got: status, timing, bytes, type and
+// the same hash of the same body.
+TEST_F(WsdiagRun, goodRunDescribesBothStacksAndTheReply) {
+  HttpsTestServiceOptions serviceOptions;
+  serviceOptions.defaultReply = answer(200, "\xEF\xBB\xBF" + invoices());
+  HttpsTestService service(serviceOptions);
+  const ScopedCertFile trust(service.caFile().string());
+  DiagnosisOptions options;
+  options.cEndpoint = service.url();
+  options.cProbeHost = "localhost";
+  options.settingsFile = folder.filePath("wscheck.ini").toStdString();
+  const DiagnosisReport report = runDiagnosis(options);
+  ASSERT_EQ(report.nExitCode, 0) << report.cVerdict;
+  ASSERT_EQ(report.aStacks.size(), 2u);
+  for (const StackOutcome& outcome : report.aStacks) {
+    EXPECT_EQ(outcome.nStatus, 200);
+    EXPECT_EQ(outcome.cContentType, "application/json; charset=utf-8");
+    EXPECT_EQ(outcome.nBytes, invoices().size());
+    EXPECT_EQ(outcome.cSha256, report.aStacks[0].cSha256);
+  }
+  EXPECT_GE(report.aStacks[0].nFirstByteMs, 0);
+  // The service got the program's request over each stack, once.
+  ASSERT_EQ(service.requests().size(), 2u);
+  for (const RecordedRequest& request : service.requests())
+    EXPECT_FALSE(refusalFor(request, kAccount).has_value());
+  std::string cSteps;
+  for (const DiagnosisStep& step : report.aSteps)
+    cSteps += stepLine(step) + "\n";
+  for (const char* cWords :
+       {"account ana.núñez, password set", "localhost → ", "TLSv1.3", "host name matches",
+        "status 200", "map of 2 keys: estado, facturas[3]", "byte-order mark", "charset utf-8",
+        "same status, same body"})
+    EXPECT_NE(cSteps.find(cWords), std::string::npos) << cWords << "\n" << cSteps;
+}
+
+TEST_F(WsdiagRun, missingAccountIsALocalProblemAndSendsNothing) {
+  HttpsTestService service;
+  std::ofstream(folder.filePath("wscheck.ini").toStdString()) << "[account]\nuser=ana\n";
+  DiagnosisOptions options;
+  options.cEndpoint = service.url();
+  options.cProbeHost = "localhost";
+  options.settingsFile = folder.filePath("wscheck.ini").toStdString();
+  const DiagnosisReport report = runDiagnosis(options);
+  EXPECT_EQ(report.nExitCode, 2);
+  ASSERT_EQ(report.aSteps.size(), 1u);
+  EXPECT_EQ(report.aSteps[0].cStep, "settings");
+  EXPECT_TRUE(report.cVerdict.starts_with("FAIL at settings: ")) << report.cVerdict;
+  EXPECT_EQ(service.connections(), 0);
+}
+
+struct ToolRun {
+  int nExit = -1;
+  std::string cOut;
+  std::string cErr;
+};
+
+ToolRun wsdiag(const QStringList& args) {
+  QProcess process;
+  process.start(WSDIAG_PATH, args);
+  process.waitForFinished(30'000);
+  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+          process.readAllStandardOutput().toStdString(),
+          process.readAllStandardError().toStdString()};
+}
+
+TEST(WsdiagCommandLine, usageErrorsExit64WithOneLine) {
+  for (const QStringList& args :
+       {QStringList{"--verbose"}, QStringList{"--stack", "fast"}, QStringList{"--stack"},
+        QStringList{"--endpoint", "http://localhost/factura/ws_msvc.php"},
+        QStringList{"--endpoint=https://user:pw@localhost/x"}, QStringList{"extra"}}) {
+    const ToolRun run = wsdiag(args);
+    EXPECT_EQ(run.nExit, 64) << args.join(' ').toStdString();
+    EXPECT_EQ(run.cOut, "");
+    EXPECT_TRUE(run.cErr.starts_with("wsdiag: ")) << run.cErr;
+    EXPECT_EQ(std::count(run.cErr.begin(), run.cErr.end(), '\n'), 1) << run.cErr;
+  }
+  const ToolRun help = wsdiag({"--help"});
+  EXPECT_EQ(help.nExit, 0);
+  EXPECT_TRUE(help.cOut.starts_with("usage: wsdiag [--json]")) << help.cOut;
+  const ToolRun version = wsdiag({"--version"});
+  EXPECT_EQ(version.nExit, 0);
+  EXPECT_EQ(version.cOut, "wsdiag " WSDIAG_VERSION "\n");
+}
+
+// The built program against the service, as a user runs it: lines as steps
+// finish and the verdict last, or one JSON object.
+TEST(WsdiagCommandLine, runsHeadlessAgainstTheService) {
+  HttpsTestServiceOptions serviceOptions;
+  serviceOptions.account = ServiceAccount{"qorvendatix", "PwcKuraBin"};  // config/wscheck.ini
+  serviceOptions.defaultReply = answer(200, invoices());
+  HttpsTestService service(serviceOptions);
+  const ScopedCertFile trust(service.caFile().string());
+  const QString endpoint = QString::fromStdString(service.url());
+  const ToolRun text = wsdiag({"--endpoint", endpoint});
+  EXPECT_EQ(text.nExit, 0) << text.cOut << text.cErr;
+  EXPECT_NE(text.cOut.find("\nOK: the service answered 200 with 3 records over both stacks"),
+            std::string::npos)
+      << text.cOut;
+  const ToolRun json = wsdiag({"--json", "--stack", "curl", "--endpoint", endpoint});
+  EXPECT_EQ(json.nExit, 0) << json.cErr;
+  const nlohmann::json parsed = nlohmann::json::parse(json.cOut);
+  EXPECT_TRUE(parsed.at("ok").get<bool>());
+  EXPECT_TRUE(parsed.at("stacks").contains("curl"));
+  EXPECT_FALSE(parsed.at("stacks").contains("object"));
+  EXPECT_EQ(json.cOut.find("PwcKuraBin"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ws

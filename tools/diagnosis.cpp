@@ -1,0 +1,374 @@
+#include "tools/diagnosis.h"
+
+#include <QUrl>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+
+#include "app/query_texts.h"
+#include "app/service_request.h"
+#include "app/settings.h"
+#include "core/date.h"
+#include "net/internet_probe.h"
+#include "platform/transport_policy.h"
+#include "tools/diagnosis_network.h"
+#include "tools/diagnosis_reply.h"
+#include "tools/diagnosis_stacks.h"
+#include "tools/diagnosis_text.h"
+#include "tools/diagnosis_tls.h"
+
+namespace ws {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kExpiryWarningDays = 30;
+constexpr std::chrono::minutes kClockSkewLimit{5};
+
+// Runs the steps and keeps the report; the first failing step gives the
+// verdict, and a local problem ends the run there.
+class Diagnosis {
+ public:
+  explicit Diagnosis(const DiagnosisOptions& options) : options(options) {}
+
+  DiagnosisReport run();
+
+ private:
+  bool settingsStep();
+  bool namesStep();
+  bool connectStep();
+  bool tlsStep();
+  void requestSteps();
+  void accountStep();
+  void replyStep();
+  void compareStep();
+  void verdictWhenWell();
+
+  // Records a finished step; a failing one gives the verdict when it is the
+  // first to fail.
+  bool finish(std::string cStep, bool lOk, Clock::time_point tStart, std::string cDetail,
+              std::string cVerdict = {}, int nExit = kDiagServiceFailed);
+  const StackOutcome* firstAnswer() const;
+
+  const DiagnosisOptions& options;
+  DiagnosisReport report;
+  Secrets secrets;
+  TransportPolicy policy;
+  ServiceRequest request;
+  QUrl endpoint;
+  std::string cHost;
+  std::uint16_t nPort = 443;
+  std::vector<std::string> aAddresses;
+  int fdConnected = -1;
+  bool lProxied = false;
+};
+
+bool Diagnosis::finish(std::string cStep, bool lOk, Clock::time_point tStart, std::string cDetail,
+                       std::string cVerdict, int nExit) {
+  DiagnosisStep step{std::move(cStep), lOk,
+                     std::chrono::duration<double, std::milli>(Clock::now() - tStart).count(),
+                     secrets.scrub(oneLine(cDetail))};
+  if (!lOk && report.cVerdict.empty()) {
+    report.cVerdict = secrets.scrub("FAIL at " + step.cStep + ": " +
+                                    oneLine(cVerdict.empty() ? cDetail : cVerdict));
+    report.nExitCode = nExit;
+  }
+  report.aSteps.push_back(step);
+  if (options.onStep) options.onStep(report.aSteps.back());
+  return lOk;
+}
+
+bool Diagnosis::settingsStep() {
+  const auto tStart = Clock::now();
+  const std::string cFile = options.settingsFile.string();
+  const AccountSettings settings = readAccountSettings(options.settingsFile);
+  if (!settings.account)
+    return finish("settings", false, tStart, settings.cError, {}, kDiagLocalProblem);
+  secrets.add(settings.account->cPassword);
+  const TransferSettings transfer = readTransferSettings(options.settingsFile);
+  if (!transfer.nMaxReplyBytes)
+    return finish("settings", false, tStart, transfer.cError, {}, kDiagLocalProblem);
+  setMaxReplyBytes(*transfer.nMaxReplyBytes);
+  policy = transportPolicy();
+
+  request = beginServiceRequest(today());
+  request.CENDPOINT = options.cEndpoint;
+  completeServiceRequest(request, *settings.account);
+  secrets.add(request.CBAS64);
+  secrets.add(request.ENVIAR);
+  return finish("settings", true, tStart,
+                cFile + ": account " + request.USER + ", password set, reply cap " +
+                    std::to_string(*transfer.nMaxReplyBytes) + " bytes");
+}
+
+bool Diagnosis::namesStep() {
+  const auto tStart = Clock::now();
+  endpoint = QUrl(QString::fromStdString(options.cEndpoint));
+  cHost = endpoint.host().toStdString();
+  nPort = static_cast<std::uint16_t>(endpoint.port(443));
+  const NameLookup lookup = lookUpHost(cHost, nPort);
+  if (!lookup.cError.empty())
+    return finish("names", false, tStart, lookup.cError,
+                  lookup.cError + "; check the endpoint's name and the DNS settings",
+                  kDiagLocalProblem);
+  aAddresses = lookup.aAddresses;
+  std::string cDetail = cHost + " → " + joined(aAddresses, ", ");
+
+  // The probe, as each query runs it before it sends anything.
+  const std::string cProbe = options.cProbeHost;
+  WSASTARTUP();
+  const std::string cProbeAddress = GETHOSTBYNAME(cProbe);
+  WSACLEANUP();
+  if (cProbeAddress == "0.0.0.0")
+    return finish("names", false, tStart,
+                  cDetail + "; the probe host " + cProbe + " does not resolve",
+                  "the probe host " + cProbe + " does not resolve, so wscheck says \"" +
+                      std::string(kNoConnectionText) +
+                      "\" and sends nothing; check the network and the DNS settings",
+                  kDiagLocalProblem);
+  return finish("names", true, tStart, cDetail + "; probe " + cProbe + " → " + cProbeAddress);
+}
+
+bool Diagnosis::connectStep() {
+  const auto tStart = Clock::now();
+  const ProxyRoute route = policy.routeFor("https", cHost);
+  if (route.eKind == ProxyRoute::Kind::Unusable)
+    return finish("connect", false, tStart, "the proxy cannot be used: " + route.cProblem, {},
+                  kDiagLocalProblem);
+  if (route.eKind == ProxyRoute::Kind::HttpProxy) {
+    // The stacks tunnel through the proxy; a direct connection says nothing
+    // of their road, so the TLS step is left to them.
+    lProxied = true;
+    return finish("connect", true, tStart,
+                  "through the proxy " + route.cHost + ":" + std::to_string(route.nPort) +
+                      "; not checked directly");
+  }
+  const TcpConnection connection = connectToFirst(aAddresses, nPort, policy.nStallWindow);
+  const std::string cRefusals = joined(connection.aRefusals, "; ");
+  if (connection.fdSocket < 0)
+    return finish("connect", false, tStart, cRefusals,
+                  "nothing answers at " + cHost + " port " + std::to_string(nPort) + " (" +
+                      cRefusals + "); check the endpoint's port, a firewall or the service",
+                  kDiagLocalProblem);
+  fdConnected = connection.fdSocket;
+  return finish("connect", true, tStart,
+                connection.cAddress + " port " + std::to_string(nPort) +
+                    (cRefusals.empty() ? "" : " (after " + cRefusals + ")"));
+}
+
+bool Diagnosis::tlsStep() {
+  const auto tStart = Clock::now();
+  if (lProxied) return finish("TLS", true, tStart, "through the proxy; judged by the stacks");
+  const TlsFacts tls = inspectTls(fdConnected, cHost, policy);
+  fdConnected = -1;
+  const std::string cTrust =
+      "the program's trust (system bundle" +
+      std::string(std::getenv("SSL_CERT_FILE") ? " plus SSL_CERT_FILE" : "") + ")";
+  if (!tls.lHandshake)
+    return finish("TLS", false, tStart, "handshake failed: " + tls.cError,
+                  "the TLS handshake with " + cHost + " failed: " + tls.cError, kDiagLocalProblem);
+  std::string cDetail = tls.cProtocol + ", " + tls.cCipher;
+  for (std::size_t n = 0; n < tls.aChain.size(); ++n) {
+    const CertificateFacts& cert = tls.aChain[n];
+    cDetail += "; [" + std::to_string(n) + "] " + cert.cSubject + " by " + cert.cIssuer + ", " +
+               cert.cNotBefore + " to " + cert.cNotAfter + " (" + std::to_string(cert.nDaysLeft) +
+               " days left)";
+  }
+  cDetail += "; names " + joined(tls.aNames, ", ");
+  if (!policy.cTrustProblem.empty()) cDetail += "; SSL_CERT_FILE: " + policy.cTrustProblem;
+  const CertificateFacts leaf = tls.aChain.empty() ? CertificateFacts{} : tls.aChain.front();
+  if (tls.eTrust != TrustFault::None) {
+    std::string cWhy = "the certificate of " + cHost + " is not trusted: " + tls.cVerifyText;
+    if (tls.eTrust == TrustFault::Expired)
+      cWhy = "the certificate of " + cHost + " expired on " + leaf.cNotAfter + " (" +
+             std::to_string(-leaf.nDaysLeft) + " days ago)";
+    else if (tls.eTrust == TrustFault::SelfSigned)
+      cWhy = "the certificate of " + cHost + " is self-signed and not in " + cTrust +
+             "; name its authority in SSL_CERT_FILE";
+    else if (tls.eTrust == TrustFault::UnknownIssuer)
+      cWhy += "; its authority is not in " + cTrust + ": name it in SSL_CERT_FILE";
+    return finish("TLS", false, tStart, cDetail + "; verification: " + tls.cVerifyText, cWhy,
+                  kDiagLocalProblem);
+  }
+  if (!tls.lHostMatches)
+    return finish("TLS", false, tStart, cDetail + "; host name does not match",
+                  "the certificate of " + cHost + " is for " + joined(tls.aNames, ", ") +
+                      ", not for " + cHost,
+                  kDiagLocalProblem);
+  cDetail += "; verified against " + cTrust + ", host name matches";
+  if (leaf.nDaysLeft < kExpiryWarningDays)
+    cDetail += "; warning: the certificate expires on " + leaf.cNotAfter + ", in " +
+               std::to_string(leaf.nDaysLeft) + " days";
+  return finish("TLS", true, tStart, cDetail);
+}
+
+// The clock warning: the local clock against the server's Date header.
+std::string clockWarning(const std::string& cDate) {
+  if (cDate.empty()) return {};
+  std::tm when{};
+  if (!strptime(cDate.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &when)) return {};
+  const std::time_t tServer = timegm(&when);
+  const auto nSkew = std::chrono::seconds(std::time(nullptr) - tServer);
+  if (std::chrono::abs(nSkew) <= kClockSkewLimit) return {};
+  return "; warning: the local clock is " + std::to_string(std::chrono::abs(nSkew).count()) +
+         " s " + (nSkew.count() > 0 ? "ahead of" : "behind") + " the server's (Date: " + cDate +
+         ")";
+}
+
+std::string stackName(const StackOutcome& outcome) {
+  return outcome.cStack == "curl" ? "libcurl" : "the request object";
+}
+
+void Diagnosis::requestSteps() {
+  const bool lCurl = options.eStacks != StackChoice::Object;
+  const bool lObject = options.eStacks != StackChoice::Curl;
+  for (int nStack = 0; nStack < 2; ++nStack) {
+    if (!(nStack == 0 ? lCurl : lObject)) continue;
+    const auto tStart = Clock::now();
+    StackOutcome outcome = nStack == 0 ? sendOverCurl(request) : sendOverRequestObject(request);
+    const std::string cStep = "request " + outcome.cStack;
+    for (std::string* pText : {&outcome.cError, &outcome.cContentType, &outcome.cLocation,
+                               &outcome.cChallenge, &outcome.cDate})
+      *pText = secrets.scrub(oneLine(*pText, 300));
+    report.aStacks.push_back(outcome);
+    if (!outcome.lAnswered) {
+      finish(cStep, false, tStart, outcome.cError,
+             stackName(outcome) + " got no answer: " + outcome.cError);
+      continue;
+    }
+    std::string cDetail = "status " + std::to_string(outcome.nStatus) + ", first byte " +
+                          (outcome.nFirstByteMs < 0 ? std::string("not told")
+                                                    : millisecondsText(outcome.nFirstByteMs)) +
+                          ", total " + millisecondsText(outcome.nTotalMs) + ", " +
+                          groupedNumber(outcome.nBytes) + " bytes, " +
+                          (outcome.cContentType.empty() ? "no content type" : outcome.cContentType);
+    cDetail += clockWarning(outcome.cDate);
+    if (outcome.nStatus >= 300 && outcome.nStatus < 400) {
+      const std::string cTo = outcome.cLocation.empty() ? "" : " to " + outcome.cLocation;
+      finish(cStep, false, tStart, cDetail + "; redirect" + cTo + " not followed",
+             "the service redirects" + cTo + " (" + std::to_string(outcome.nStatus) +
+                 "); wscheck never follows a redirect: build it with the endpoint it names");
+      continue;
+    }
+    finish(cStep, true, tStart, cDetail);
+  }
+}
+
+const StackOutcome* Diagnosis::firstAnswer() const {
+  for (const StackOutcome& outcome : report.aStacks)
+    if (outcome.lAnswered) return &outcome;
+  return nullptr;
+}
+
+void Diagnosis::accountStep() {
+  const auto tStart = Clock::now();
+  const StackOutcome* pAnswer = firstAnswer();
+  if (!pAnswer) return;
+  if (pAnswer->nStatus == 401 || pAnswer->nStatus == 403) {
+    const std::string cRealm = realmOf(pAnswer->cChallenge);
+    const std::string cWhy = "the service refused the account " + request.USER +
+                             "; check wscheck.ini" +
+                             (cRealm.empty() ? "" : " (realm \"" + cRealm + "\")");
+    finish("account", false, tStart, "status " + std::to_string(pAnswer->nStatus) + ": " + cWhy,
+           cWhy);
+    return;
+  }
+  finish("account", true, tStart, "not refused (status " + std::to_string(pAnswer->nStatus) + ")");
+}
+
+void Diagnosis::replyStep() {
+  const auto tStart = Clock::now();
+  const StackOutcome* pAnswer = firstAnswer();
+  if (!pAnswer) return;
+  const ReplyReading reading = readReply(pAnswer->cBody);
+  std::string cDetail =
+      stackName(*pAnswer) + ": " +
+      (reading.lWhole ? "decoded, " : "not whole: " + reading.cWhere + "; kept ") +
+      shapeSummary(reading.hReply);
+  if (pAnswer->lByteOrderMark) cDetail += "; a byte-order mark starts it (dropped)";
+  const std::string cCharset = charsetOf(pAnswer->cContentType);
+  cDetail +=
+      "; charset " + (cCharset.empty() ? std::string("not named (read as UTF-8)") : cCharset);
+  if (!reading.lWhole) {
+    finish("reply", false, tStart, cDetail,
+           "the reply is not whole JSON (" + reading.cWhere + "); the program shows what it read");
+    return;
+  }
+  if (pAnswer->nStatus < 200 || pAnswer->nStatus >= 300) {
+    std::string cMessage = messageOf(reading.hReply);
+    finish("reply", false, tStart, cDetail,
+           "the service answered " + std::to_string(pAnswer->nStatus) +
+               (cMessage.empty() ? "" : ": \"" + cMessage + "\"") + "; the service failed");
+    return;
+  }
+  finish("reply", true, tStart, cDetail);
+}
+
+void Diagnosis::compareStep() {
+  if (report.aStacks.size() < 2) return;
+  const auto tStart = Clock::now();
+  const StackOutcome& curl = report.aStacks[0];
+  const StackOutcome& object = report.aStacks[1];
+  if (!curl.lAnswered || !object.lAnswered) {
+    report.lSameAnswer = false;
+    finish("compare", false, tStart, "only one stack got an answer");
+    return;
+  }
+  if (curl.nStatus != object.nStatus) {
+    finish("compare", false, tStart,
+           "status " + std::to_string(curl.nStatus) + " over libcurl, " +
+               std::to_string(object.nStatus) + " over the request object");
+    return;
+  }
+  if (curl.cSha256 == object.cSha256) {
+    report.lSameAnswer = true;
+    finish("compare", true, tStart,
+           "same status, same body (sha256 " + curl.cSha256.substr(0, 16) + "…)");
+    return;
+  }
+  const std::optional<std::string> cAt =
+      firstDifference(readReply(curl.cBody).hReply, readReply(object.cBody).hReply);
+  const std::string cBodies = "bodies differ (" + groupedNumber(curl.nBytes) + " and " +
+                              groupedNumber(object.nBytes) + " bytes)";
+  finish("compare", false, tStart,
+         cBodies + (cAt ? "; the decoded trees first differ at " + *cAt
+                        : "; the decoded trees are the same"),
+         "the two stacks got different answers: " + cBodies +
+             (cAt ? ", first differing at " + *cAt : ""));
+}
+
+void Diagnosis::verdictWhenWell() {
+  const StackOutcome* pAnswer = firstAnswer();
+  report.lOk = true;
+  report.nExitCode = kDiagAllWell;
+  std::vector<std::string> aTimes;
+  for (const StackOutcome& outcome : report.aStacks)
+    aTimes.push_back(secondsOf(outcome.nTotalMs));
+  const std::string cOver = report.aStacks.size() == 2 ? "both stacks" : stackName(*pAnswer);
+  report.cVerdict = "OK: the service answered " + std::to_string(pAnswer->nStatus) + " with " +
+                    groupedNumber(recordCount(readReply(pAnswer->cBody).hReply)) +
+                    " records over " + cOver + " (" + joined(aTimes, " / ") + ")";
+}
+
+DiagnosisReport Diagnosis::run() {
+  if (settingsStep() && namesStep() && connectStep() && tlsStep()) {
+    requestSteps();
+    accountStep();
+    replyStep();
+    compareStep();
+    if (report.cVerdict.empty()) verdictWhenWell();
+  }
+  report.lSameAnswer = report.lSameAnswer && report.aStacks.size() == 2;
+  report.cVerdict = secrets.scrub(report.cVerdict);
+  return report;
+}
+
+}  // namespace
+
+DiagnosisReport runDiagnosis(const DiagnosisOptions& options) {
+  return Diagnosis(options).run();
+}
+
+}  // namespace ws

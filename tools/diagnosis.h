@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ws {
+
+// Exit codes of wsdiag, by command-line convention.
+inline constexpr int kDiagAllWell = 0;
+inline constexpr int kDiagServiceFailed = 1;  // reached, but refused or failed
+inline constexpr int kDiagLocalProblem = 2;   // settings, names, network, trust
+inline constexpr int kDiagUsage = 64;
+
+// One finished step of a diagnosis, as printed.
+struct DiagnosisStep {
+  std::string cStep;
+  bool lOk = false;
+  double nMs = 0;
+  std::string cDetail;
+};
+
+// What one HTTP stack made of the service request.
+struct StackOutcome {
+  std::string cStack;  // "curl" or "object"
+  bool lAnswered = false;
+  std::string cError;  // why no answer came
+  int nStatus = 0;
+  double nFirstByteMs = -1;  // below 0 when the stack does not tell
+  double nTotalMs = 0;
+  std::uint64_t nBytes = 0;
+  std::string cContentType;
+  std::string cLocation;   // a redirect's target, when the stack tells
+  std::string cChallenge;  // WWW-Authenticate, when the stack tells
+  std::string cDate;       // the Date header, when the stack tells
+  bool lByteOrderMark = false;
+  std::string cSha256;  // of the body as received
+  std::string cBody;    // without a byte-order mark; never printed whole
+};
+
+enum class StackChoice { Curl, Object, Both };
+
+struct DiagnosisOptions {
+  std::string cEndpoint;  // an https URL
+  std::string cProbeHost;
+  std::filesystem::path settingsFile;
+  StackChoice eStacks = StackChoice::Both;
+  // Called as each step finishes.
+  std::function<void(const DiagnosisStep&)> onStep;
+};
+
+// The whole diagnosis: the steps, what each stack got, and the verdict.
+struct DiagnosisReport {
+  std::vector<DiagnosisStep> aSteps;
+  std::vector<StackOutcome> aStacks;
+  bool lOk = false;
+  std::string cVerdict;
+  int nExitCode = kDiagLocalProblem;
+  bool lSameAnswer = false;
+};
+
+// Runs the steps in order: settings, names, connection, TLS, the request over
+// the stacks chosen, the account, the reply and the comparison of the
+// stacks, and stops at the first local problem. Needs the application object
+// (the request object's exchange runs in a local event loop). No text of the
+// report holds the account's password or its Basic token.
+DiagnosisReport runDiagnosis(const DiagnosisOptions& options);
+
+}  // namespace ws

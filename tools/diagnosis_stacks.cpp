@@ -1,0 +1,106 @@
+#include "tools/diagnosis_stacks.h"
+
+#include <curl/curl.h>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <chrono>
+
+#include "app/curl_handle.h"
+#include "app/recupera_info_curl.h"
+#include "platform/transport_policy.h"
+#include "platform/xml_http_exchange.h"
+
+namespace ws {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The hash is of the body the program reads, after a byte-order mark, since
+// the request object's exchange drops one before anything sees it.
+void takeBody(StackOutcome& outcome, std::string cBody) {
+  outcome.lByteOrderMark = cBody.starts_with(kByteOrderMark);
+  skipByteOrderMark(cBody);
+  outcome.nBytes = cBody.size();
+  const QByteArray aBytes =
+      QByteArray::fromRawData(cBody.data(), static_cast<qsizetype>(cBody.size()));
+  outcome.cSha256 =
+      QCryptographicHash::hash(aBytes, QCryptographicHash::Sha256).toHex().toStdString();
+  outcome.cBody = std::move(cBody);
+}
+
+std::string headerValue(CURL* pEasy, const char* cName) {
+  curl_header* pHeader = nullptr;
+  if (curl_easy_header(pEasy, cName, 0, CURLH_HEADER, -1, &pHeader) != CURLHE_OK) return {};
+  return pHeader->value;
+}
+
+double msOf(curl_off_t nMicroseconds) {
+  return static_cast<double>(nMicroseconds) / 1000.0;
+}
+
+}  // namespace
+
+StackOutcome sendOverCurl(const ServiceRequest& request) {
+  StackOutcome outcome;
+  outcome.cStack = "curl";
+  CurlHandle HCURL;
+  if (HCURL.isNull()) {
+    outcome.cError = "libcurl could not make a handle";
+    return outcome;
+  }
+  const Value AHEADERS = curlHeaderArray(request);
+  prepareCurlTransfer(HCURL, request, AHEADERS);
+  const int nCode = HCURL.perform();
+  CURL* pEasy = HCURL.easy();
+  curl_off_t nFirst = 0;
+  curl_off_t nTotal = 0;
+  curl_easy_getinfo(pEasy, CURLINFO_STARTTRANSFER_TIME_T, &nFirst);
+  curl_easy_getinfo(pEasy, CURLINFO_TOTAL_TIME_T, &nTotal);
+  outcome.nTotalMs = msOf(nTotal);
+  if (nCode != CURLE_OK) {
+    outcome.cError = curl_easy_strerror(static_cast<CURLcode>(nCode));
+    if (const std::string cWhy = HCURL.policyProblem(); !cWhy.empty())
+      outcome.cError += ": " + cWhy;
+    HCURL.cleanUp();
+    return outcome;
+  }
+  outcome.lAnswered = true;
+  outcome.nFirstByteMs = msOf(nFirst);
+  long nStatus = 0;
+  curl_easy_getinfo(pEasy, CURLINFO_RESPONSE_CODE, &nStatus);
+  outcome.nStatus = static_cast<int>(nStatus);
+  char* pType = nullptr;
+  if (curl_easy_getinfo(pEasy, CURLINFO_CONTENT_TYPE, &pType) == CURLE_OK && pType)
+    outcome.cContentType = pType;
+  outcome.cLocation = headerValue(pEasy, "Location");
+  outcome.cChallenge = headerValue(pEasy, "WWW-Authenticate");
+  outcome.cDate = headerValue(pEasy, "Date");
+  takeBody(outcome, HCURL.takeDownload());
+  HCURL.cleanUp();
+  return outcome;
+}
+
+StackOutcome sendOverRequestObject(const ServiceRequest& request) {
+  StackOutcome outcome;
+  outcome.cStack = "object";
+  HttpExchangeRequest exchange{"POST", request.CENDPOINT, {}, true, request.ENVIAR};
+  for (const HeaderField& header : automationHeaders(request))
+    exchange.aHeaders.emplace_back(header.cName, header.cValue);
+  const auto tStart = std::chrono::steady_clock::now();
+  HttpExchangeResult answer = exchangeHttp(exchange);
+  outcome.nTotalMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tStart).count();
+  if (answer.eFailure != HttpExchangeFailure::None) {
+    outcome.cError = answer.cFailureText;
+    return outcome;
+  }
+  outcome.lAnswered = true;
+  outcome.nStatus = answer.nStatus;
+  outcome.cContentType = answer.cContentType;
+  takeBody(outcome, std::move(answer.cBody));
+  return outcome;
+}
+
+}  // namespace ws

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/transport_policy.h"
+
+namespace ws {
+
+// One certificate of the chain the server sent.
+struct CertificateFacts {
+  std::string cSubject;
+  std::string cIssuer;
+  std::string cNotBefore;  // YYYY-MM-DD
+  std::string cNotAfter;   // YYYY-MM-DD
+  int nDaysLeft = 0;       // below 0 once expired
+};
+
+// Why the chain is not trusted, for the causes a user can act on.
+enum class TrustFault { None, Expired, SelfSigned, UnknownIssuer, Other };
+
+// What the TLS handshake with the service showed, judged against the
+// transport policy's trust.
+struct TlsFacts {
+  bool lHandshake = false;
+  std::string cError;  // why the handshake failed
+  std::string cProtocol;
+  std::string cCipher;
+  std::vector<CertificateFacts> aChain;  // the server's certificate first
+  std::vector<std::string> aNames;       // its subject alternative names
+  bool lHostMatches = false;
+  TrustFault eTrust = TrustFault::Other;
+  std::string cVerifyText;
+};
+
+// Runs a TLS handshake on a connected socket (which it closes) for cHost and
+// judges the chain against the policy's trusted certificates, whatever the
+// outcome, so that an expired or foreign certificate can still be described.
+// The handshake must end within the policy's stall window.
+TlsFacts inspectTls(int fdSocket, const std::string& cHost, const TransportPolicy& policy);
+
+}  // namespace ws
