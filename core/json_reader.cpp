@@ -27,6 +27,17 @@ int hexDigit(char c) noexcept {
   if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
   return -1;
 }
+// The code unit of the four hex digits at p, or -1.
+int hexUnit(const char* p, const char* pEnd) noexcept {
+  if (pEnd - p < 4) return -1;
+  int unit = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int digit = hexDigit(p[i]);
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
 
 // The offset of the first byte in the eight at p that ends a plain run of
 // string bytes (a quotation mark, a backslash or a control byte), or 8.
@@ -418,15 +429,20 @@ bool Reader::readEscapedString(const char* pRunStart, Value& out) {
     if (p == pEnd) return false;
     const char cLetter = *p++;
     if (cLetter == 'u') {
-      if (pEnd - p < 4) return false;
-      unsigned unit = 0;
-      for (int i = 0; i < 4; ++i) {
-        const int digit = hexDigit(p[i]);
-        if (digit < 0) return false;
-        unit = unit * 16 + static_cast<unsigned>(digit);
-      }
+      const int unit = hexUnit(p, pEnd);
+      if (unit < 0) return false;
       p += 4;
-      cEscaped.push_back(static_cast<char>(cp437FromUtf16(static_cast<char16_t>(unit))));
+      char32_t nCode = static_cast<char32_t>(unit);
+      if (nCode >= 0xD800 && nCode <= 0xDBFF && pEnd - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+        // A high surrogate joins the low one escaped right after it; any
+        // other surrogate stands alone and becomes U+FFFD.
+        const int low = hexUnit(p + 2, pEnd);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+          nCode = 0x10000 + ((nCode - 0xD800) << 10) + static_cast<char32_t>(low - 0xDC00);
+          p += 6;
+        }
+      }
+      appendUtf8(cEscaped, nCode);
       continue;
     }
     static constexpr std::string_view kLetters = "\"\\/bfnrt";

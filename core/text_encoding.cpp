@@ -1,5 +1,6 @@
 #include "core/text_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -32,13 +33,6 @@ int findUnit(const std::array<char16_t, N>& table, char16_t cUnit) {
   for (std::size_t i = 0; i < N; ++i)
     if (table[i] == cUnit) return static_cast<int>(i);
   return -1;
-}
-
-int leadingOnes(unsigned char c) {
-  int n = 0;
-  while (n < 8 && (c & (0x80 >> n)))
-    ++n;
-  return n;
 }
 
 // Byte strings map to UTF-16 and back one character at a time.
@@ -99,18 +93,47 @@ std::string ansiFromUtf16(std::u16string_view cText) {
   return narrow(cText, [](char16_t u) { return ansiFromUtf16(u); });
 }
 
+std::size_t utf8CharLength(std::string_view cBytes) noexcept {
+  if (cBytes.empty()) return 0;
+  const auto c0 = static_cast<unsigned char>(cBytes[0]);
+  if (c0 < 0x80) return 1;
+  std::size_t n = 0;
+  char32_t nMin = 0;
+  if (c0 >= 0xC2 && c0 <= 0xDF) {
+    n = 2;
+    nMin = 0x80;
+  } else if (c0 >= 0xE0 && c0 <= 0xEF) {
+    n = 3;
+    nMin = 0x800;
+  } else if (c0 >= 0xF0 && c0 <= 0xF4) {
+    n = 4;
+    nMin = 0x10000;
+  } else {
+    return 0;  // a continuation byte, an overlong 2-byte lead, or a 5- to 8-byte lead
+  }
+  if (cBytes.size() < n) return 0;
+  char32_t nCode = c0 & (0x7Fu >> n);
+  for (std::size_t j = 1; j < n; ++j) {
+    const auto cc = static_cast<unsigned char>(cBytes[j]);
+    if ((cc & 0xC0) != 0x80) return 0;
+    nCode = (nCode << 6) | (cc & 0x3Fu);
+  }
+  if (nCode < nMin || nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF)) return 0;
+  return n;
+}
+
 bool isDisplayUtf8(std::string_view cBytes) noexcept {
   bool lHigh = false;
-  for (std::size_t i = 0; i < cBytes.size(); ++i) {
-    const auto c = static_cast<unsigned char>(cBytes[i]);
-    if (c < 0x80) continue;
-    lHigh = true;
-    const int k = leadingOnes(c);
-    if (k < 2) return false;  // a continuation byte where a character should start
-    for (int j = 1; j < k; ++j) {
-      if (++i >= cBytes.size()) return false;
-      if ((static_cast<unsigned char>(cBytes[i]) & 0xC0) != 0x80) return false;
+  std::size_t i = 0;
+  while (i < cBytes.size()) {
+    if (static_cast<unsigned char>(cBytes[i]) < 0x80) {
+      ++i;
+      continue;
     }
+    const std::size_t n = utf8CharLength(cBytes.substr(i));
+    if (n == 0) return false;
+    lHigh = true;
+    i += n;
   }
   return lHigh;
 }
@@ -119,67 +142,91 @@ std::u16string displayText(std::string_view cBytes) {
   return isDisplayUtf8(cBytes) ? utf16FromUtf8(cBytes) : utf16FromAnsi(cBytes);
 }
 
+std::u16string displayText(std::string_view cBytes, std::size_t nMaxChars) {
+  const std::string_view cKept = cBytes.substr(0, characterCutLength(cBytes, nMaxChars));
+  return isDisplayUtf8(cBytes) ? utf16FromUtf8(cKept) : utf16FromAnsi(cKept);
+}
+
 std::u16string utf16FromUtf8(std::string_view cBytes) {
   std::u16string text;
   text.reserve(cBytes.size());
   std::size_t i = 0;
   while (i < cBytes.size()) {
-    const auto c = static_cast<unsigned char>(cBytes[i]);
-    const int k = c < 0x80 ? 1 : leadingOnes(c);
-    if (k == 1 || (k >= 2 && k <= 4 && i + k <= cBytes.size())) {
-      std::uint32_t code = k == 1 ? c : (c & (0x7F >> k));
-      bool ok = true;
-      for (int j = 1; j < k && ok; ++j) {
-        const auto cc = static_cast<unsigned char>(cBytes[i + j]);
-        ok = (cc & 0xC0) == 0x80;
-        code = (code << 6) | (cc & 0x3F);
-      }
-      if (ok) {
-        if (code >= 0x10000 && code <= 0x10FFFF) {
-          code -= 0x10000;
-          text.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-          text.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-        } else {
-          text.push_back(code <= 0xFFFF ? static_cast<char16_t>(code) : u'\uFFFD');
-        }
-        i += static_cast<std::size_t>(k);
-        continue;
-      }
+    const std::size_t n = utf8CharLength(cBytes.substr(i));
+    if (n == 0) {
+      text.push_back(u'\uFFFD');
+      ++i;
+      continue;
     }
-    text.push_back(u'\uFFFD');
-    ++i;
+    const auto c0 = static_cast<unsigned char>(cBytes[i]);
+    std::uint32_t code = n == 1 ? c0 : (c0 & (0x7Fu >> n));
+    for (std::size_t j = 1; j < n; ++j)
+      code = (code << 6) | (static_cast<unsigned char>(cBytes[i + j]) & 0x3Fu);
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      text.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+      text.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+    } else {
+      text.push_back(static_cast<char16_t>(code));
+    }
+    i += n;
   }
   return text;
+}
+
+void appendUtf8(std::string& cOut, char32_t nCode) {
+  if ((nCode >= 0xD800 && nCode <= 0xDFFF) || nCode > 0x10FFFF) nCode = 0xFFFD;
+  if (nCode < 0x80) {
+    cOut.push_back(static_cast<char>(nCode));
+  } else if (nCode < 0x800) {
+    cOut.push_back(static_cast<char>(0xC0 | (nCode >> 6)));
+    cOut.push_back(static_cast<char>(0x80 | (nCode & 0x3F)));
+  } else if (nCode < 0x10000) {
+    cOut.push_back(static_cast<char>(0xE0 | (nCode >> 12)));
+    cOut.push_back(static_cast<char>(0x80 | ((nCode >> 6) & 0x3F)));
+    cOut.push_back(static_cast<char>(0x80 | (nCode & 0x3F)));
+  } else {
+    cOut.push_back(static_cast<char>(0xF0 | (nCode >> 18)));
+    cOut.push_back(static_cast<char>(0x80 | ((nCode >> 12) & 0x3F)));
+    cOut.push_back(static_cast<char>(0x80 | ((nCode >> 6) & 0x3F)));
+    cOut.push_back(static_cast<char>(0x80 | (nCode & 0x3F)));
+  }
 }
 
 std::string utf8FromUtf16(std::u16string_view cText) {
   std::string bytes;
   bytes.reserve(cText.size());
   for (std::size_t i = 0; i < cText.size(); ++i) {
-    std::uint32_t code = cText[i];
+    char32_t code = cText[i];
     if (code >= 0xD800 && code < 0xDC00 && i + 1 < cText.size() && cText[i + 1] >= 0xDC00 &&
-        cText[i + 1] < 0xE000) {
+        cText[i + 1] < 0xE000)
       code = 0x10000 + ((code - 0xD800) << 10) + (cText[++i] - 0xDC00);
-    } else if (code >= 0xD800 && code < 0xE000) {
-      code = 0xFFFD;
-    }
-    if (code < 0x80) {
-      bytes.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-      bytes.push_back(static_cast<char>(0xC0 | (code >> 6)));
-      bytes.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-      bytes.push_back(static_cast<char>(0xE0 | (code >> 12)));
-      bytes.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-      bytes.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-      bytes.push_back(static_cast<char>(0xF0 | (code >> 18)));
-      bytes.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-      bytes.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-      bytes.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
+    appendUtf8(bytes, code);
   }
   return bytes;
+}
+
+std::size_t characterCutLength(std::string_view cBytes, std::size_t nChars) noexcept {
+  if (!isDisplayUtf8(cBytes)) return std::min(cBytes.size(), nChars);
+  std::size_t i = 0;
+  for (std::size_t nCount = 0; nCount < nChars && i < cBytes.size(); ++nCount)
+    i += utf8CharLength(cBytes.substr(i));
+  return i;
+}
+
+std::size_t characterCount(std::string_view cBytes) noexcept {
+  if (!isDisplayUtf8(cBytes)) return cBytes.size();
+  std::size_t nCount = 0;
+  for (std::size_t i = 0; i < cBytes.size(); i += utf8CharLength(cBytes.substr(i)))
+    ++nCount;
+  return nCount;
+}
+
+std::size_t withoutLastCharacter(std::string_view cBytes) noexcept {
+  if (cBytes.empty()) return 0;
+  for (std::size_t n = std::min<std::size_t>(4, cBytes.size()); n >= 2; --n)
+    if (utf8CharLength(cBytes.substr(cBytes.size() - n)) == n) return cBytes.size() - n;
+  return cBytes.size() - 1;
 }
 
 }  // namespace ws

@@ -5,9 +5,9 @@
 
 namespace ws {
 
-// The program's text encoding is one byte a character, the bytes 0x80 to 0xFF
-// following code page 437. These conversions are the only places where its
-// byte strings meet UTF-16, UTF-8 and the ANSI code page (Windows-1252).
+// The program's texts (from the wire, the settings file and the keyboard) are
+// UTF-8 byte strings. These conversions are the only places where its byte
+// strings meet UTF-16, the ANSI code page (Windows-1252) and code page 437.
 
 // The code-page-437 character of a byte, as a UTF-16 code unit.
 char16_t utf16FromCp437(unsigned char cByte) noexcept;
@@ -23,19 +23,41 @@ unsigned char ansiFromUtf16(char16_t cUnit) noexcept;  // '?' when it has no byt
 std::u16string utf16FromAnsi(std::string_view cBytes);
 std::string ansiFromUtf16(std::u16string_view cText);
 
+// The byte length of the well-formed UTF-8 character at the start of cBytes,
+// or 0 when none starts there: an overlong form, a surrogate, a code point
+// past U+10FFFF, a 5- to 8-byte lead, a stray continuation byte or a cut-short
+// sequence is not well-formed.
+std::size_t utf8CharLength(std::string_view cBytes) noexcept;
+
 // True when the bytes are well-formed UTF-8 holding at least one byte of 0x80
-// or above: every byte from 0xC0 up with k leading one bits is followed by
-// exactly k-1 bytes 10xxxxxx, no 10xxxxxx byte stands elsewhere, nothing is cut
-// short. Overlong forms and code point ranges are not checked. The empty text
+// or above (utf8CharLength finds a character at every step). The empty text
 // and pure ASCII are not UTF-8 by this rule.
 bool isDisplayUtf8(std::string_view cBytes) noexcept;
 
-// The text a window shows for a byte string: decoded as UTF-8 when
-// isDisplayUtf8, otherwise in the ANSI code page.
+// The one rule for the text a window, a report or a workbook shows for a
+// byte string: decoded as UTF-8 when isDisplayUtf8, otherwise in the ANSI
+// code page.
 std::u16string displayText(std::string_view cBytes);
+// The same for at most the first nMaxChars characters of the text, read by the
+// rule the whole text gets; no character is split.
+std::u16string displayText(std::string_view cBytes, std::size_t nMaxChars);
 
-// UTF-8 <-> UTF-16 for well-formed input; ill-formed sequences become U+FFFD.
+// UTF-8 <-> UTF-16; ill-formed sequences and lone surrogates become U+FFFD.
 std::u16string utf16FromUtf8(std::string_view cBytes);
 std::string utf8FromUtf16(std::u16string_view cText);
+
+// Appends the UTF-8 form of a code point; a surrogate or a value past
+// U+10FFFF appends U+FFFD.
+void appendUtf8(std::string& cOut, char32_t nCode);
+
+// The byte length of the first nChars characters of a text, counted the way
+// displayText reads it (UTF-8 characters, or bytes when the text is not
+// UTF-8), so that a cut never splits a character.
+std::size_t characterCutLength(std::string_view cBytes, std::size_t nChars) noexcept;
+// The number of characters displayText shows for the bytes' characters.
+std::size_t characterCount(std::string_view cBytes) noexcept;
+// The byte length of the text without its last character (UTF-8 when that
+// character is well-formed UTF-8, otherwise one byte).
+std::size_t withoutLastCharacter(std::string_view cBytes) noexcept;
 
 }  // namespace ws

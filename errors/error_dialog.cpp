@@ -10,10 +10,10 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "core/text_encoding.h"
 #include "platform/event_guard.h"
 #include "platform/file_opener.h"
 #include "platform/modal_loop.h"
+#include "ui/browser_text.h"
 
 namespace ws {
 
@@ -41,15 +41,9 @@ class RunningErrorDialog {
   RunningErrorDialog& operator=(const RunningErrorDialog&) = delete;
 };
 
-QString qText(std::u16string_view cText) {
-  return QString::fromUtf16(cText.data(), static_cast<qsizetype>(cText.size()));
-}
-
-// The description line as the label shows it: from the OEM code page to the
-// ANSI one (a character the ANSI page lacks becomes '?'), line ends as breaks.
-QString messageText(std::string_view cOemLine) {
-  const std::string cAnsi = ansiFromUtf16(utf16FromCp437(cOemLine));
-  QString cText = qText(utf16FromAnsi(cAnsi));
+// The description line as the label shows it, line ends as breaks.
+QString messageText(std::string_view cLine) {
+  QString cText = qtDisplayText(cLine);
   cText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   while (cText.endsWith(u'\n'))
     cText.chop(1);
@@ -57,7 +51,7 @@ QString messageText(std::string_view cOemLine) {
 }
 
 QString shownText(std::string_view cBytes) {
-  return qText(displayText(cBytes));
+  return qtDisplayText(cBytes);
 }
 
 }  // namespace

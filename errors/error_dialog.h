@@ -15,7 +15,7 @@ namespace ws {
 struct ErrorDialogContent {
   bool lCanRetry = false;
   bool lCanDefault = false;
-  std::string cDescriptionLine;          // code-page-437 bytes, with its CR LF
+  std::string cDescriptionLine;          // the program's bytes, with its CR LF
   std::vector<std::string> aStackLines;  // the report's call-stack lines
   std::string cReportFolder;
   std::string cReportFileName;

@@ -30,7 +30,7 @@ struct ReportInput {
   RuntimeFacts runtime;
 };
 
-// The report text (code-page-437 bytes, CR LF line ends) and the two pieces
+// The report text (the program's bytes, CR LF line ends) and the two pieces
 // of it that the error dialog shows.
 struct ErrorReport {
   std::string cText;

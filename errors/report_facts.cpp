@@ -6,7 +6,6 @@
 #include "core/class_registry.h"
 #include "core/memory_stats.h"
 #include "core/module_statics.h"
-#include "core/text_encoding.h"
 #include "platform/program_file.h"
 
 namespace ws {
@@ -87,7 +86,7 @@ std::vector<std::string> tasksOf(const std::vector<DesktopWindow>& aWindows) {
     const std::string cModule = window.cModule.substr(0, kModuleNameLimit);
     if (std::find(aModules.begin(), aModules.end(), cModule) != aModules.end()) continue;
     aModules.push_back(cModule);
-    aTasks.push_back(cp437FromUtf16(utf16FromUtf8(window.cTitle)) + ", " + cModule);
+    aTasks.push_back(window.cTitle + ", " + cModule);
   }
   std::sort(aTasks.begin(), aTasks.end());
   return aTasks;

@@ -55,10 +55,9 @@ Value numberFromVariant(const Variant& variant) {
 Variant variantFromValue(const Value& uValue) {
   switch (uValue.type()) {
     case Value::Type::String:
-      // Program texts are UTF-8; bytes that are not well-formed UTF-8 keep
-      // their old code-page reading rather than turning into U+FFFD.
-      if (isDisplayUtf8(uValue.str())) return Variant::ofBstr(utf16FromUtf8(uValue.str()));
-      return Variant::ofBstr(utf16FromCp437(uValue.str()));
+      // Program texts are UTF-8; bytes that are not well-formed UTF-8 are
+      // read as the windows read them rather than turning into U+FFFD.
+      return Variant::ofBstr(displayText(uValue.str()));
     case Value::Type::Logical:
       return Variant::ofBool(uValue.asLogical());
     case Value::Type::Number:

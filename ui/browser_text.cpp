@@ -9,6 +9,11 @@ QString qtDisplayText(std::string_view cBytes) {
   return QString::fromUtf16(cText.data(), static_cast<qsizetype>(cText.size()));
 }
 
+QString qtDisplayText(std::string_view cBytes, std::size_t nMaxChars) {
+  const std::u16string cText = displayText(cBytes, nMaxChars);
+  return QString::fromUtf16(cText.data(), static_cast<qsizetype>(cText.size()));
+}
+
 std::string utf8Bytes(const QString& cText) {
   return utf8FromUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(cText.utf16()),
                                            static_cast<std::size_t>(cText.size())));

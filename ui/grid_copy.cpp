@@ -5,7 +5,7 @@
 #include <QLocale>
 
 #include "core/date.h"
-#include "core/text_encoding.h"
+#include "ui/browser_text.h"
 #include "ui/txbrowse.h"
 #include "ui/value_text.h"
 
@@ -93,9 +93,7 @@ std::string TXBrowse::CopyText() {
 
 void TXBrowse::Copy() {
   if (!lAllowCopy || !HasRows()) return;
-  const std::u16string text = displayText(CopyText());
-  QGuiApplication::clipboard()->setText(
-      QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+  QGuiApplication::clipboard()->setText(qtDisplayText(CopyText()));
 }
 
 }  // namespace ws

@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
-#include "core/text_encoding.h"
 #include "ui/bounded_text.h"
+#include "ui/browser_text.h"
 #include "ui/txbrowse.h"
 
 namespace ws {
 
 namespace {
-
-QString toQString(std::string_view cBytes) {
-  const std::u16string text = displayText(cBytes);
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 Rgb linePen(const TXBrowse& oBrw, int nStyle) {
   switch (nStyle) {
@@ -40,7 +35,7 @@ std::string trimForCell(std::string text, bool lCentred) {
 CellFrame readCell(const TXBrwColumn& oCol, bool lArrayData) {
   CellFrame cell;
   const int nAlign = oCol.nDataStrAlign.value_or(AlignLeft);
-  cell.cText = toQString(trimForCell(oCol.StrData(), nAlign == AlignCenter));
+  cell.cText = qtDisplayText(trimForCell(oCol.StrData(), nAlign == AlignCenter));
   cell.nAlign = nAlign;
   if (lArrayData && nAlign == AlignLeft) {
     // Numbers and dates line up on the right even in a text column.
@@ -67,7 +62,7 @@ void readLook(TXBrowse& oBrw, bool lFocus, GridFrame& frame) {
   frame.gradient = oBrw.bClrGrad(false);
   frame.pressedGradient = oBrw.bClrGrad(true);
   for (const ColumnSpan& span : frame.geo.columns())
-    frame.aHeaders.push_back({toQString(boundedCopy(span.oCol->cHeader)),
+    frame.aHeaders.push_back({qtDisplayText(boundedCopy(span.oCol->cHeader)),
                               span.oCol->nHeadStrAlign.value_or(0), span.oCol->cOrder});
 }
 

@@ -48,11 +48,11 @@ KeyIntent keyIntent(int nKey, Qt::KeyboardModifiers modifiers) {
   }
 }
 
-int keyCharacter(int nKey, Qt::KeyboardModifiers modifiers, char16_t cText) {
+int keyCharacter(int nKey, Qt::KeyboardModifiers modifiers, char32_t cText) {
   if ((modifiers & Qt::ControlModifier) && nKey >= Qt::Key_A && nKey <= Qt::Key_Z)
     return nKey - Qt::Key_A + 1;
   if (nKey == Qt::Key_Backspace) return 8;
-  return cText >= 32 && cText != 127 ? cText : 0;
+  return cText >= 32 && cText != 127 ? static_cast<int>(cText) : 0;
 }
 
 FlickPlan flickPlan(int nDragRows, std::int64_t nMillis, int nMinVelocity, int nMaxRowToAdvance) {

@@ -32,7 +32,7 @@ KeyIntent keyIntent(int nKey, Qt::KeyboardModifiers modifiers);
 
 // The character a key gives to the character filter: its text, or for
 // Ctrl with a letter the control character (Ctrl+E is 5); 0 for none.
-int keyCharacter(int nKey, Qt::KeyboardModifiers modifiers, char16_t cText);
+int keyCharacter(int nKey, Qt::KeyboardModifiers modifiers, char32_t cText);
 
 // A flick after a drag of nDragRows rows (positive: the pointer moved down)
 // in nMillis milliseconds: v = |d| / (t / 4000), t / 4000 taken as 1 when 0.

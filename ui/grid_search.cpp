@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/text_encoding.h"
+#include "ui/browser_text.h"
 #include "ui/message_box.h"
 #include "ui/txbrowse.h"
 #include "ui/value_text.h"
@@ -10,10 +12,11 @@ namespace ws {
 
 namespace {
 
-std::string upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return text;
+// Texts are compared as the grid shows them, character by character, so that
+// a typed "ñ" finds the "ñ" of a row whatever bytes either holds.
+QString searchedText(std::string_view cBytes, bool lCaseSensitive) {
+  QString cText = qtDisplayText(cBytes);
+  return lCaseSensitive ? cText : cText.toUpper();
 }
 
 const TXBrwColumn* sortedColumn(const TXBrowse& oBrw) {
@@ -36,15 +39,14 @@ bool arraySeek(TXBrowse& oBrw, const std::string& cText, bool lFromNext) {
   const TXBrwColumn* oCol = sortedColumn(oBrw);
   if (!oCol || !oBrw.aArrayData.isArray() || cText.empty()) return false;
   const auto& rows = oBrw.aArrayData.items();
-  const std::string wanted = oCol->lCaseSensitive ? cText : upper(cText);
+  const QString wanted = searchedText(cText, oCol->lCaseSensitive);
   const std::size_t nFirst =
       lFromNext ? static_cast<std::size_t>(std::max<std::int64_t>(0, oBrw.nArrayAt)) : 0;
   for (std::size_t i = nFirst; i < rows.size(); ++i) {
     // A cell is searched in the text it shows.
-    std::string text = boundedPlainText(elementAt(rows[i], oCol->cSortOrder.asInt64()));
-    if (!oCol->lCaseSensitive) text = upper(std::move(text));
-    const bool lMatch =
-        oBrw.lSeekWild ? text.find(wanted) != std::string::npos : text.starts_with(wanted);
+    const QString text = searchedText(
+        boundedPlainText(elementAt(rows[i], oCol->cSortOrder.asInt64())), oCol->lCaseSensitive);
+    const bool lMatch = oBrw.lSeekWild ? text.contains(wanted) : text.startsWith(wanted);
     if (lMatch) {
       oBrw.GoToPosition(static_cast<TXBrowse::Position>(i) + 1);
       return true;
@@ -82,13 +84,13 @@ bool TXBrowse::SeekAgain() {
   return Seek(cLastSeek, true);
 }
 
-void TXBrowse::SeekChar(char cChar) {
-  Seek(cSeek + cChar);
+void TXBrowse::SeekChar(std::string_view cTyped) {
+  Seek(cSeek + std::string(cTyped));
 }
 
 void TXBrowse::SeekBackspace() {
   if (cSeek.empty()) return;
-  cSeek.pop_back();
+  cSeek.resize(withoutLastCharacter(cSeek));
   if (!cSeek.empty()) Seek(cSeek);
 }
 

@@ -12,6 +12,7 @@
 #include "core/text_encoding.h"
 #include "platform/event_guard.h"
 #include "ui/bounded_text.h"
+#include "ui/browser_text.h"
 #include "ui/grid_frame.h"
 #include "ui/grid_input.h"
 #include "ui/grid_painter.h"
@@ -24,11 +25,6 @@ qint64 monotonicMillis() {
   static QElapsedTimer timer;
   if (!timer.isValid()) timer.start();
   return timer.elapsed();
-}
-
-QString qText(std::string_view cBytes) {
-  const std::u16string text = displayText(cBytes);
-  return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
@@ -321,8 +317,9 @@ void GridWidget::handleKey(QKeyEvent* event) {
   if (applyIntent(static_cast<int>(intent))) return;
   if (oBrw.bKeyDown && oBrw.bKeyDown(event->key(), static_cast<int>(event->modifiers()))) return;
   const QString text = event->text();
-  const int nChar =
-      keyCharacter(event->key(), event->modifiers(), text.isEmpty() ? 0 : text[0].unicode());
+  // The whole first character, a surrogate pair as one code point.
+  const int nChar = keyCharacter(event->key(), event->modifiers(),
+                                 text.isEmpty() ? 0 : static_cast<char32_t>(text.toUcs4().front()));
   if (nChar != 0) keyChar(nChar, event->modifiers());
 }
 
@@ -387,7 +384,9 @@ void GridWidget::keyChar(int nChar, Qt::KeyboardModifiers modifiers) {
   if (nChar == 8) {
     oBrw.SeekBackspace();
   } else if (nChar >= 32) {
-    oBrw.SeekChar(static_cast<char>(cp437FromUtf16(static_cast<char16_t>(nChar))));
+    std::string cTyped;
+    appendUtf8(cTyped, static_cast<char32_t>(nChar));
+    oBrw.SeekChar(cTyped);
   }
 }
 
@@ -450,7 +449,7 @@ QMenu* GridWidget::columnMenu() {
   menu->addSeparator();
   for (const auto& oCol : oBrw.aCols) {
     const QString label = oCol->cHeader.empty() ? QStringLiteral("Col-%1").arg(oCol->nCreationOrder)
-                                                : qText(boundedCopy(oCol->cHeader));
+                                                : qtDisplayText(boundedCopy(oCol->cHeader));
     QAction* action = menu->addAction(label);
     action->setCheckable(true);
     action->setChecked(!oCol->lHide);

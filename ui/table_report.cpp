@@ -20,7 +20,7 @@ namespace {
 
 // No page holds more characters than this on one line, so a longer text is
 // cut here before it is measured or drawn (and so elided at the page edge).
-constexpr qsizetype kPrintedChars = 1000;
+constexpr std::size_t kPrintedChars = 1000;
 constexpr double kPadding = 0.4;  // of a line height, on each side of a cell
 
 Qt::Alignment alignmentOf(int nAlign) {
@@ -77,13 +77,8 @@ QFont TableReport::headerFont(const QFont& font) {
 }
 
 QString TableReport::printedText(const std::string& cText) {
-  // Cut the bytes first (at a character boundary) so that a huge value is
-  // not decoded whole for the few characters a page shows.
-  std::size_t nBytes = std::min<std::size_t>(cText.size(), 4 * kPrintedChars);
-  while (nBytes < cText.size() && nBytes > 0 &&
-         (static_cast<unsigned char>(cText[nBytes]) & 0xC0) == 0x80)
-    --nBytes;
-  QString cLine = qtDisplayText(std::string_view(cText).substr(0, nBytes)).left(kPrintedChars);
+  // Only the characters a page can show are decoded, never a huge value whole.
+  QString cLine = qtDisplayText(cText, kPrintedChars);
   cLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
   cLine.replace(QLatin1Char('\n'), QLatin1Char(' '));
   return cLine.trimmed();

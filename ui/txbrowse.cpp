@@ -3,8 +3,8 @@
 #include <QFontMetrics>
 #include <algorithm>
 
-#include "core/text_encoding.h"
 #include "ui/bounded_text.h"
+#include "ui/browser_text.h"
 #include "ui/grid_binding.h"
 #include "ui/grid_protected.h"
 
@@ -184,10 +184,9 @@ const QFontMetrics& metricsFor(const GridFont& oFont) {
 
 int gridTextWidth(const GridFont& oFont, std::string_view cText) {
   // A text past the cell budget is measured as a cell shows it.
-  const std::u16string text =
-      cText.size() <= kCellTextBudget ? displayText(cText) : displayText(boundedCopy(cText));
-  return metricsFor(oFont).horizontalAdvance(
-      QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+  if (cText.size() <= kCellTextBudget)
+    return metricsFor(oFont).horizontalAdvance(qtDisplayText(cText));
+  return metricsFor(oFont).horizontalAdvance(qtDisplayText(boundedCopy(cText)));
 }
 
 int gridFontHeight(const GridFont& oFont) {

@@ -101,7 +101,7 @@ class TXBrowse {
   bool Seek(const std::string& cText, bool lFromNext = false);
   bool SeekAgain();
   void SeekBackspace();
-  void SeekChar(char cChar);
+  void SeekChar(std::string_view cTyped);  // one typed character, UTF-8
   bool Delete();
   void MoveColumn(int nFromDisplay, int nToDisplay);
   // A width the user gave: it stays, and the spare width is handed out anew.

@@ -6,6 +6,7 @@
 
 #include "core/date.h"
 #include "core/number_text.h"
+#include "core/text_encoding.h"
 #include "core/value_map.h"
 
 namespace ws {

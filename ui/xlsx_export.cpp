@@ -17,13 +17,13 @@ namespace ws {
 namespace {
 
 constexpr std::int64_t kLargestExactInteger = std::int64_t{1} << 53;
-constexpr int kMaxCellChars = 32767;  // what a worksheet cell holds
+constexpr std::size_t kMaxCellChars = 32767;  // what a worksheet cell holds
 constexpr int kMaxColumnWidth = 60;
 constexpr int kMaxFormatDecimals = 30;  // the most a number format shows
 
 // A byte string as the UTF-8 a workbook holds, cut to what a cell holds.
 std::string cellUtf8(std::string_view cBytes) {
-  return utf8Bytes(qtDisplayText(cBytes).left(kMaxCellChars));
+  return utf8Bytes(qtDisplayText(cBytes, kMaxCellChars));
 }
 
 lxw_datetime dateTimeOf(const Value& uValue) {

@@ -117,7 +117,8 @@ TEST(JsonReaderDifferential, PlainDecoderAndReaderFollowTheReadingRules) {
            "  double inf [7FF0000000000000] width 20 decimals 0\n"
            "  double 0 [0000000000000000] width 10 decimals 324\n"},
       {"[\"\\u00e1\\u20ac\\ud83d\\ude00\\u00FF\\/\",\"\xC3\xA1\"]",
-       "array 2\n  string \"\\xA0???\\x98/\"\n  string \"\\xC3\\xA1\"\n"},
+       "array 2\n  string "
+       "\"\\xC3\\xA1\\xE2\\x82\\xAC\\xF0\\x9F\\x98\\x80\\xC3\\xBF/\"\n  string \"\\xC3\\xA1\"\n"},
       {"[\"a\x01\"]", "array 0\n"},
       {"[\"\\x\"]", "array 0\n"},
   };

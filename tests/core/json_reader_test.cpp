@@ -99,14 +99,23 @@ TEST(JsonReader, readsDocumentsInOrderAndIgnoresWhatFollows) {
     EXPECT_EQ(decoded(c.input), c.expected) << c.input;
 }
 
-TEST(JsonReader, stringsDecodeEscapesThroughTheCodePageAndKeepRawBytes) {
+TEST(JsonReader, stringsDecodeEscapesToUtf8AndKeepRawBytes) {
   const Case cases[] = {
       {R"(["a\"b\\c\/d"])", R"(["a\"b\\c/d"])"},
       {R"(["\b\f\n\r\t"])", R"(["\b\f\n\r\t"])"},
-      {R"(["\u00e9"])", "[\"\x82\"]"},
-      {R"(["\u00E9"])", "[\"\x82\"]"},
-      {R"(["\u0041\u00a4"])", "[\"A\xA4\"]"},      // not in the code page, below 256
-      {R"(["\u20AC\ud83d\ude00"])", "[\"???\"]"},  // not in the code page, 256 and up
+      {R"(["\u00f1\u00C1"])", "[\"\xC3\xB1\xC3\x81\"]"},
+      {R"(["\u0041\u20AC\uFFFF"])", "[\"A\xE2\x82\xAC\xEF\xBF\xBF\"]"},
+      {R"(["\ud83d\ude00"])", "[\"\xF0\x9F\x98\x80\"]"},  // a pair is one character
+      {R"(["\uDBFF\uDFFF"])", "[\"\xF4\x8F\xBF\xBF\"]"},  // the last code point
+      {R"(["a\ud83db"])",
+       "[\"a\xEF\xBF\xBD"
+       "b\"]"},                                                   // lone high surrogate
+      {R"(["\ude00\ud83d"])", "[\"\xEF\xBF\xBD\xEF\xBF\xBD\"]"},  // reversed pair
+      {R"(["\ud83d\u0041"])",
+       "[\"\xEF\xBF\xBD"
+       "A\"]"},  // high then no low
+      {R"(["\ud83d\ud83d\ude00"])", "[\"\xEF\xBF\xBD\xF0\x9F\x98\x80\"]"},
+      {R"(["\ud83d\n"])", "[\"\xEF\xBF\xBD\\n\"]"},
       {"[\"caf\xC3\xA9 \xE2\x98\x95\"]", "[\"caf\xC3\xA9 \xE2\x98\x95\"]"},
       {"[\"0123456789abcdefXYZ\", \"short\"]", "[\"0123456789abcdefXYZ\",\"short\"]"},
   };

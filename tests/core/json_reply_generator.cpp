@@ -52,7 +52,7 @@ constexpr std::array<std::string_view, 40> kInvoiceKeys = {"numero",
                                                            "datos",
                                                            "impuestos_repercutidos_al_cliente"};
 
-constexpr std::array<std::string_view, 30> kTexts = {
+constexpr std::array<std::string_view, 33> kTexts = {
     "Jos\xC3\xA9 Mar\xC3\xAD"
     "a N\xC3\xBA\xC3\xB1"
     "ez",
@@ -67,6 +67,9 @@ constexpr std::array<std::string_view, 30> kTexts = {
     "\\u20ac 12,50 \xE2\x82\xAC",
     "\\ud83d\\ude00 emoji \xF0\x9F\x98\x80",
     "\\u0000nul y \\u001f",
+    "solo \\ud83d y \\ude00 sueltos",
+    "\\ud83d\\u0041 sin pareja",
+    "\\udbff\\udfff al final",
     "\\b\\f",
     "",
     "OK",

@@ -1,7 +1,5 @@
 #include "tests/core/plain_json.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <cerrno>
 #include <cinttypes>
@@ -23,49 +21,19 @@ constexpr int kMaxDepth = 1000;    // levels of arrays and objects that may open
 constexpr int kMaxDecimals = 324;  // most decimals a number carries
 constexpr unsigned kBigExponent = 1'000'000'000;
 
-// Code page 437 for UTF-16 units, built from the C library's own converter
-// rather than from the program's tables, so that the two are checked
-// against each other.
-class Cp437 {
- public:
-  Cp437() {
-    aByteOf.fill(0);
-    iconv_t hConverter = iconv_open("UTF-8", "CP437");
-    if (hConverter == reinterpret_cast<iconv_t>(-1)) std::abort();
-    for (unsigned nByte = 0x80; nByte <= 0xFF; ++nByte) {
-      char cIn = static_cast<char>(nByte);
-      char aOut[8] = {};
-      char* pIn = &cIn;
-      char* pOut = aOut;
-      std::size_t nInLeft = 1;
-      std::size_t nOutLeft = sizeof aOut;
-      if (iconv(hConverter, &pIn, &nInLeft, &pOut, &nOutLeft) == static_cast<std::size_t>(-1))
-        std::abort();
-      const auto b0 = static_cast<unsigned char>(aOut[0]);
-      const auto b1 = static_cast<unsigned char>(aOut[1]);
-      const auto b2 = static_cast<unsigned char>(aOut[2]);
-      unsigned nUnit = 0;
-      if (b0 < 0xE0)
-        nUnit = ((b0 & 0x1Fu) << 6) | (b1 & 0x3Fu);
-      else
-        nUnit = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
-      aByteOf[nUnit] = static_cast<unsigned char>(nByte);
-    }
-    iconv_close(hConverter);
+// UTF-8 for a code point, written out here rather than taken from the
+// program's converters, so that the two are checked against each other.
+void putUtf8(std::string& cOut, unsigned nCode) {
+  if (nCode >= 0xD800 && nCode < 0xE000) nCode = 0xFFFD;
+  if (nCode < 0x80) {
+    cOut += static_cast<char>(nCode);
+    return;
   }
-  unsigned char byteFor(unsigned nUnit) const {
-    if (nUnit < 0x80) return static_cast<unsigned char>(nUnit);
-    if (aByteOf[nUnit] != 0) return aByteOf[nUnit];
-    return nUnit < 256 ? static_cast<unsigned char>(nUnit) : '?';
-  }
-
- private:
-  std::array<unsigned char, 65536> aByteOf;
-};
-
-const Cp437& cp437() {
-  static const Cp437 table;
-  return table;
+  const int nTail = nCode < 0x800 ? 1 : nCode < 0x10000 ? 2 : 3;
+  static constexpr unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
+  cOut += static_cast<char>(kLead[nTail] | (nCode >> (6 * nTail)));
+  for (int n = nTail - 1; n >= 0; --n)
+    cOut += static_cast<char>(0x80 | ((nCode >> (6 * n)) & 0x3F));
 }
 
 class PlainReader {
@@ -221,22 +189,21 @@ class PlainReader {
           cOut += '\t';
           break;
         case 'u': {
-          if (s.size() - i < 4) return false;
           unsigned nUnit = 0;
-          for (int n = 0; n < 4; ++n) {
-            const char h = s[i++];
-            unsigned nDigit;
-            if (h >= '0' && h <= '9')
-              nDigit = static_cast<unsigned>(h - '0');
-            else if (h >= 'a' && h <= 'f')
-              nDigit = static_cast<unsigned>(h - 'a' + 10);
-            else if (h >= 'A' && h <= 'F')
-              nDigit = static_cast<unsigned>(h - 'A' + 10);
+          if (!hex4(nUnit)) return false;
+          // A high surrogate and the escaped low one after it make one
+          // character; a surrogate on its own is U+FFFD.
+          if (nUnit >= 0xD800 && nUnit < 0xDC00 && s.size() - i >= 6 && s[i] == '\\' &&
+              s[i + 1] == 'u') {
+            const std::size_t nBack = i;
+            i += 2;
+            unsigned nLow = 0;
+            if (hex4(nLow) && nLow >= 0xDC00 && nLow < 0xE000)
+              nUnit = 0x10000 + ((nUnit - 0xD800) << 10) + (nLow - 0xDC00);
             else
-              return false;
-            nUnit = nUnit * 16 + nDigit;
+              i = nBack;
           }
-          cOut += static_cast<char>(cp437().byteFor(nUnit));
+          putUtf8(cOut, nUnit);
           break;
         }
         default:
@@ -244,6 +211,26 @@ class PlainReader {
       }
     }
     return false;
+  }
+
+  // Four hex digits at s[i] into nUnit.
+  bool hex4(unsigned& nUnit) {
+    if (s.size() - i < 4) return false;
+    nUnit = 0;
+    for (int n = 0; n < 4; ++n) {
+      const char h = s[i++];
+      unsigned nDigit;
+      if (h >= '0' && h <= '9')
+        nDigit = static_cast<unsigned>(h - '0');
+      else if (h >= 'a' && h <= 'f')
+        nDigit = static_cast<unsigned>(h - 'a' + 10);
+      else if (h >= 'A' && h <= 'F')
+        nDigit = static_cast<unsigned>(h - 'A' + 10);
+      else
+        return false;
+      nUnit = nUnit * 16 + nDigit;
+    }
+    return true;
   }
 
   static bool isDigit(char c) { return c >= '0' && c <= '9'; }

@@ -103,14 +103,21 @@ TEST(ErrorDialogLayout, windowLabelsListAndFileButtonAsLaidOut) {
   EXPECT_GE(pCaption->width(), pCaption->fontMetrics().horizontalAdvance("Stack List"));
 }
 
-TEST(ErrorDialogMessage, convertsFromTheOemPageAndShowsAmpersands) {
+TEST(ErrorDialogMessage, showsTheProgramsTextAndAmpersands) {
   const QImage logo = makeErrorLogo();
   ErrorDialogContent shown = content(false, false);
-  // 0x82 is e-acute in code page 437; 0xB0, a shade block, has no ANSI form.
-  shown.cDescriptionLine = "   Error description: Caf\x82 & Bar \xB0\r\n";
+  shown.cDescriptionLine =
+      "   Error description: Caf\xC3\xA9 & Pe\xC3\xB1"
+      "a \xE2\x82\xAC\r\n";
   ErrorDialog dialog(shown, logo);
   auto* pMessage = dialog.findChild<QLabel*>("messageLabel");
-  EXPECT_EQ(pMessage->text(), QString::fromUtf8("   Error description: Caf\xC3\xA9 & Bar ?"));
+  EXPECT_EQ(pMessage->text(), QString::fromUtf8("   Error description: Caf\xC3\xA9 & Pe\xC3\xB1"
+                                                "a \xE2\x82\xAC"));
+  // Bytes that are not UTF-8 read as Windows-1252.
+  shown.cDescriptionLine = "   Error description: Caf\xE9 \x80\r\n";
+  ErrorDialog other(shown, logo);
+  EXPECT_EQ(other.findChild<QLabel*>("messageLabel")->text(),
+            QString::fromUtf8("   Error description: Caf\xC3\xA9 \xE2\x82\xAC"));
   EXPECT_EQ(pMessage->textFormat(), Qt::PlainText);
   EXPECT_EQ(pMessage->buddy(), nullptr);
 }

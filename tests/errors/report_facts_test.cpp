@@ -22,12 +22,12 @@ TEST(Tasks, firstWindowOfEachModuleSortedByteByByte) {
       {"wscheck", "/opt/wscheck"},
       {"Another terminal", "/usr/bin/xterm"},
       {"", ""},
-      {"Caf\xC3\xA9", "/usr/bin/cafe"},  // UTF-8 title in the program's code page
+      {"Caf\xC3\xA9", "/usr/bin/cafe"},  // UTF-8 titles stay UTF-8
       {"untitled", ""},
   };
   EXPECT_EQ(tasksOf(aWindows),
-            (std::vector<std::string>{", ", "Caf\x82, /usr/bin/cafe", "Terminal, /usr/bin/xterm",
-                                      "wscheck, /opt/wscheck"}));
+            (std::vector<std::string>{", ", "Caf\xC3\xA9, /usr/bin/cafe",
+                                      "Terminal, /usr/bin/xterm", "wscheck, /opt/wscheck"}));
 }
 
 TEST(Tasks, moduleNameIsCutToTheNinetyNineCharactersOfItsBuffer) {

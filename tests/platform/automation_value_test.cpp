@@ -62,16 +62,17 @@ TEST(VariantFromValue, valuesArriveIntact) {
   EXPECT_EQ(variantFromValue(Value::floating(-2.25)).nReal, -2.25);
 }
 
-TEST(VariantFromValue, utf8StringsGoToUtf16_otherBytesByCodePage437) {
+TEST(VariantFromValue, utf8StringsGoToUtf16_otherBytesByWindows1252) {
   const std::pair<std::string, std::u16string> cases[] = {
       {"plain", u"plain"},
       {"Pe\xC3\xB1"
        "a\xE2\x82\xAC",
        u"Pe\u00F1a\u20AC"},                 // well-formed UTF-8
       {"\xF0\x9F\x98\x80", u"\U0001F600"},  // beyond the BMP: a pair
-      // Not UTF-8: 0x81 is u with diaeresis, 0xE1 sharp s, 0xB0 a light shade
-      // block in code page 437.
-      {"A\x81\xE1\xB0 z", u"A\u00FC\u00DF\u2591 z"},
+      // Not UTF-8 (an overlong form among them): read as the windows read
+      // them, in Windows-1252.
+      {"A\xF1\x80\xB0 z", u"A\u00F1\u20AC\u00B0 z"},
+      {"\xC0\xAF", u"\u00C0\u00AF"},
   };
   for (const auto& [cBytes, cWide] : cases)
     EXPECT_EQ(variantFromValue(Value::string(cBytes)).bstrVal, cWide) << cBytes;

@@ -48,6 +48,15 @@ TEST_F(Wsdecode, printsTheLiteralFormOfTheReplyValue) {
       {"[1,\"x\",true,null,2.50]", "{1,\"x\",.T.,,2.50}\n"},
       {"{\"B\":1,\"a\":{\"c\":[]},\"B\":3}", "{ \"B\" => 3, \"a\" => { \"c\" => {} } }\n"},
       {"7", "7\n"},
+      // Escapes come out as UTF-8 bytes, a pair as one character, a lone
+      // surrogate as U+FFFD; raw UTF-8 passes as it is.
+      {R"(["Pe\u00f1a","\u00c1 \u20ac","\ud83d\ude00","x\udc00"])",
+       "{\"Pe\xC3\xB1"
+       "a\",\"\xC3\x81 \xE2\x82\xAC\",\"\xF0\x9F\x98\x80\",\"x\xEF\xBF\xBD\"}\n"},
+      {"[\"Pe\xC3\xB1"
+       "alara\"]",
+       "{\"Pe\xC3\xB1"
+       "alara\"}\n"},
   };
   for (const auto& c : cases) {
     const ToolRun run = wsdecode({save(c.bytes)});

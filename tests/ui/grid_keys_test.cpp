@@ -170,6 +170,40 @@ TEST(GridKeys, searchKeysFindInASortedArrayColumn) {
   EXPECT_EQ(told, std::vector<std::string>{"a|End of search"});
 }
 
+TEST(GridKeys, typedAccentedSearchMatchesCharactersWhateverTheBytes) {
+  // UTF-8 rows, one beyond the Basic Multilingual Plane, and one in
+  // Windows-1252 bytes ("Pe\xF1on"): the typed "ñ" finds it too.
+  GridFixture f(Value::array({test::str("Pe\xC3\xB1"
+                                        "alara"),
+                              test::str("Pena"), test::str("Pe\xF1on"),
+                              test::str("PE\xC3\x91"
+                                        "A"),
+                              test::str("Pe\xF0\x9F\x98\x80")}));
+  QTest::mouseClick(f.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(f.cellPoint(1, 1).x(), 8));
+  ASSERT_EQ(f.brw().aCols[0]->cOrder, "A");
+  // Sorted by bytes, ASCII capitals folded: Pena, PEÑA, Peñalara, Pe😀, Pe\xF1on.
+  // Keys whose text is one character, as the platform gives them.
+  const auto typeText = [&](Qt::Key nKey, const char* cUtf8) {
+    QTest::sendKeyEvent(QTest::Click, f.widget.get(), nKey, QString::fromUtf8(cUtf8),
+                        Qt::NoModifier);
+  };
+  QTest::keyClicks(f.widget.get(), "pe");
+  typeText(Qt::Key_Ntilde, "\xC3\xB1");
+  EXPECT_EQ(f.brw().cSeek, "pe\xC3\xB1");
+  EXPECT_EQ(f.brw().nArrayAt, 2) << "capitals of accented letters are ignored too";
+  f.key(Qt::Key_F3);
+  EXPECT_EQ(f.brw().nArrayAt, 3);
+  f.key(Qt::Key_F3);
+  EXPECT_EQ(f.brw().nArrayAt, 5) << "a Windows-1252 row matches the same character";
+  f.key(Qt::Key_Backspace);
+  EXPECT_EQ(f.brw().cSeek, "pe") << "backspace takes off the whole character";
+  typeText(Qt::Key_unknown, "\xF0\x9F\x98\x80");
+  EXPECT_EQ(f.brw().cSeek, "pe\xF0\x9F\x98\x80") << "a surrogate pair is one typed character";
+  EXPECT_EQ(f.brw().nArrayAt, 4);
+  f.key(Qt::Key_Backspace);
+  EXPECT_EQ(f.brw().cSeek, "pe");
+}
+
 TEST(GridKeys, characterFilterSeesCharactersFirst) {
   GridFixture f(test::numberedMap(3));
   std::vector<int> seen;

@@ -257,7 +257,7 @@ TEST(GridModel, extraValuesIgnoreCase) {
 
 TEST(GridModel, searchFindsOnlyInASortedArrayColumn) {
   Grid map(mapOf({{"alpha", num(1)}}));
-  map.oBrw.SeekChar('a');
+  map.oBrw.SeekChar("a");
   EXPECT_EQ(map.oBrw.cSeek, "");
   EXPECT_EQ(map.oBrw.nArrayAt, 1);
 
@@ -268,12 +268,12 @@ TEST(GridModel, searchFindsOnlyInASortedArrayColumn) {
   };
   EXPECT_FALSE(g.oBrw.Seek("AP")) << "no sorted column yet";
   g.col(1).SetOrder();  // apple avocado banana cherry
-  g.oBrw.SeekChar('a');
+  g.oBrw.SeekChar("a");
   EXPECT_EQ(g.oBrw.cSeek, "a");
   EXPECT_EQ(g.text(1, g.oBrw.nArrayAt), "apple");
-  g.oBrw.SeekChar('v');
+  g.oBrw.SeekChar("v");
   EXPECT_EQ(g.text(1, g.oBrw.nArrayAt), "avocado");
-  g.oBrw.SeekChar('x');
+  g.oBrw.SeekChar("x");
   EXPECT_EQ(g.oBrw.cSeek, "av") << "a failed search keeps the text";
   g.oBrw.SeekBackspace();
   EXPECT_EQ(g.oBrw.cSeek, "a");

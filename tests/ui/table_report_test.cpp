@@ -16,6 +16,7 @@
 #include "core/json_reader.h"
 #include "core/value_map.h"
 #include "grid_fixture.h"
+#include "tests/support/tool_output.h"
 
 #ifndef WSCHECK_BENCH_DATA
 #define WSCHECK_BENCH_DATA "../shared/bench-data"
@@ -24,14 +25,7 @@
 namespace ws {
 namespace {
 
-QString run(const QString& cProgram, const QStringList& aArgs) {
-  QProcess process;
-  process.start(cProgram, aArgs);
-  EXPECT_TRUE(process.waitForFinished(60000)) << cProgram.toStdString();
-  EXPECT_EQ(process.exitCode(), 0)
-      << cProgram.toStdString() << ": " << process.readAllStandardError().toStdString();
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
+using test::toolOutput;
 
 // A report printed to PDF as the print preview's printer prints it (pages
 // nFrom to nTo, or all), and the text read back from that PDF.
@@ -48,7 +42,7 @@ Printed printToPdf(const TableSnapshot& snapshot, const QString& cFolder, const 
   printer.setOutputFileName(printed.cPdf);
   if (nFrom > 0) printer.setFromTo(nFrom, nTo);
   TableReport(snapshot).print(printer);
-  printed.cText = run("pdftotext", {"-layout", printed.cPdf, "-"});
+  printed.cText = toolOutput("pdftotext", {"-layout", printed.cPdf, "-"});
   return printed;
 }
 
@@ -58,8 +52,8 @@ QStringList renderPages(const Printed& printed, const QString& cFolder, const QS
                         int nPages) {
   const QString cOut =
       qEnvironmentVariableIsSet("REPORT_IMAGES") ? qEnvironmentVariable("REPORT_IMAGES") : cFolder;
-  run("pdftoppm",
-      {"-r", "60", "-png", "-l", QString::number(nPages), printed.cPdf, cOut + "/report-" + cName});
+  toolOutput("pdftoppm", {"-r", "60", "-png", "-l", QString::number(nPages), printed.cPdf,
+                          cOut + "/report-" + cName});
   QStringList aFiles;
   for (const QString& cFile : QDir(cOut).entryList({"report-" + cName + "*.png"}, QDir::Files))
     aFiles << cOut + "/" + cFile;

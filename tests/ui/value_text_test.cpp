@@ -58,6 +58,19 @@ TEST(ValueText, cellTextCutsLongContainersAt100Characters) {
   const std::string cut = CVALTOCHAR(over);
   EXPECT_EQ(cut.size(), 100u);
   EXPECT_EQ(cut, VALUETOEXP(over).substr(0, 94) + " ... }");
+
+  // Accented letters count one character each, and no cut splits one: 96
+  // "ñ" fit whole, 97 are cut after the 92nd, before its two bytes part.
+  std::string cEnes;
+  for (int i = 0; i < 97; ++i)
+    cEnes += "\xC3\xB1";
+  const Value enesFit = Value::array({Value::string(cEnes.substr(0, 2 * 96))});
+  EXPECT_EQ(CVALTOCHAR(enesFit), VALUETOEXP(enesFit));
+  const Value enesOver = Value::array({Value::string(cEnes)});
+  EXPECT_EQ(CVALTOCHAR(enesOver), "{\"" + cEnes.substr(0, 2 * 92) + " ... }");
+  // A text that is not UTF-8 counts bytes, as the windows show them.
+  const Value ansiOver = Value::array({Value::string(std::string(97, '\xF1'))});
+  EXPECT_EQ(CVALTOCHAR(ansiOver), "{\"" + std::string(92, '\xF1') + " ... }");
 }
 
 TEST(ValueText, plainTextOfScalars) {
