@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/json_writer.h"
+
 namespace ws::test {
 
 namespace {
@@ -58,18 +60,8 @@ std::string objectOfKeys(const std::vector<std::string>& aKeys) {
   std::string cText = "{";
   for (const std::string& cKey : aKeys) {
     if (cText.size() > 1) cText += ',';
-    cText += '"';
-    for (const char c : cKey) {
-      const auto nByte = static_cast<unsigned char>(c);
-      if (c == '"' || c == '\\' || nByte < 0x20) {
-        char aEscape[8];
-        std::snprintf(aEscape, sizeof aEscape, "\\u%04x", nByte);
-        cText += aEscape;
-      } else {
-        cText += c;
-      }
-    }
-    cText += "\":0";
+    appendJsonString(cText, cKey);
+    cText += ":0";
   }
   return cText + '}';
 }
