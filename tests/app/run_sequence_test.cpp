@@ -128,7 +128,16 @@ TEST_F(RunSequence, allocationFailureDuringAnEvent_isMemoryExhausted) {
   }
 }
 
+// Under the sanitizers the deliberate fault is taken by them (a null store is
+// reported and ends the run) before the program's crash filter sees it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCrashFilterSeesFaults = false;
+#else
+constexpr bool kCrashFilterSeesFaults = true;
+#endif
+
 TEST_F(RunSequence, crashInBatchMode_logsTheFaultAndEndsWithOne) {
+  if (!kCrashFilterSeesFaults) GTEST_SKIP() << "the sanitizers take the fault first";
   const test::ChildResult result = runProbe({"//BATCH"}, "crash");
   EXPECT_EQ(result.nExitCode, 1);
   const std::string cLog = log();
@@ -140,6 +149,7 @@ TEST_F(RunSequence, crashInBatchMode_logsTheFaultAndEndsWithOne) {
 }
 
 TEST_F(RunSequence, crashWithoutBatch_logsTheFaultThenDiesOfIt) {
+  if (!kCrashFilterSeesFaults) GTEST_SKIP() << "the sanitizers take the fault first";
   const test::ChildResult result = runProbe({}, "crash");
   EXPECT_EQ(result.nSignal, SIGSEGV);
   EXPECT_NE(log().find("ACCESS_VIOLATION"), std::string::npos) << log();
