@@ -5,21 +5,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/transport_policy.h"
+
 namespace ws {
-
-namespace {
-
-std::string lowerTrimmed(std::string_view cText) {
-  const auto nFirst = cText.find_first_not_of(" \t\r\n");
-  if (nFirst == std::string_view::npos) return {};
-  cText = cText.substr(nFirst, cText.find_last_not_of(" \t\r\n") - nFirst + 1);
-  std::string cLower(cText);
-  std::transform(cLower.begin(), cLower.end(), cLower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return cLower;
-}
-
-}  // namespace
 
 CurlTransferRules::CurlTransferRules(const TransportPolicy& policy)
     : rules(policy), watch(policy.nStallWindow, policy.nFloorBytes) {}
@@ -42,15 +30,9 @@ std::size_t CurlTransferRules::onHeader(char* pData, std::size_t nSize, std::siz
   const std::string_view cLine(pData, nLine);
   const auto nColon = cLine.find(':');
   if (nColon == std::string_view::npos) return nLine;
-  const std::string cName = lowerTrimmed(cLine.substr(0, nColon));
-  const std::string cValue = lowerTrimmed(cLine.substr(nColon + 1));
-  if (cName == "content-encoding" && !cValue.empty() && cValue != "identity") {
-    self.refuse("the answer came in the content coding \"" + cValue +
-                "\", and only identity was asked for");
-    return 0;
-  }
-  if (cName == "transfer-encoding" && cValue != "chunked") {
-    self.refuse("the answer came in the transfer coding \"" + cValue + "\"");
+  if (const auto cRefused =
+          TransportPolicy::refusedCoding(cLine.substr(0, nColon), cLine.substr(nColon + 1))) {
+    self.refuse(*cRefused);
     return 0;
   }
   return nLine;

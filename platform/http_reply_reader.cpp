@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/ascii_case.h"
+#include "platform/transport_policy.h"
+
 namespace ws {
 
 namespace {
-
-std::string lowerTrimmed(std::string_view cText) {
-  const auto nFirst = cText.find_first_not_of(" \t");
-  if (nFirst == std::string_view::npos) return {};
-  cText = cText.substr(nFirst, cText.find_last_not_of(" \t") - nFirst + 1);
-  std::string cLower(cText);
-  std::transform(cLower.begin(), cLower.end(), cLower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return cLower;
-}
 
 HttpReplyReader& readerOf(http_parser* pParser) {
   return *static_cast<HttpReplyReader*>(pParser->data);
@@ -77,23 +70,12 @@ int HttpReplyReader::onMessageBegin(http_parser* pParser) {
 
 int HttpReplyReader::headerDone() {
   if (cField.empty()) return 0;
-  const std::string cName = lowerTrimmed(cField);
-  if (cName == "content-type" && cContentType.empty()) {
+  if (equalIgnoringAsciiCase(cField, "content-type") && cContentType.empty()) {
     const auto nFirst = cValue.find_first_not_of(" \t");
     cContentType = nFirst == std::string::npos ? std::string() : cValue.substr(nFirst);
-  } else if (cName == "content-encoding") {
-    const std::string cCoding = lowerTrimmed(cValue);
-    if (!cCoding.empty() && cCoding != "identity") {
-      fail("the answer came in the content coding \"" + cCoding +
-           "\", and only identity was asked for");
-      return 1;
-    }
-  } else if (cName == "transfer-encoding") {
-    const std::string cCoding = lowerTrimmed(cValue);
-    if (cCoding != "chunked") {
-      fail("the answer came in the transfer coding \"" + cCoding + "\"");
-      return 1;
-    }
+  } else if (const auto cRefused = TransportPolicy::refusedCoding(cField, cValue)) {
+    fail(*cRefused);
+    return 1;
   }
   cField.clear();
   cValue.clear();

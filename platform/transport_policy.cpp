@@ -1,12 +1,39 @@
 #include "platform/transport_policy.h"
 
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 
 namespace ws {
+
+namespace {
+
+std::string lowerTrimmed(std::string_view cText) {
+  const auto nFirst = cText.find_first_not_of(" \t\r\n");
+  if (nFirst == std::string_view::npos) return {};
+  cText = cText.substr(nFirst, cText.find_last_not_of(" \t\r\n") - nFirst + 1);
+  std::string cLower(cText);
+  std::transform(cLower.begin(), cLower.end(), cLower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return cLower;
+}
+
+}  // namespace
+
+std::optional<std::string> TransportPolicy::refusedCoding(std::string_view cName,
+                                                          std::string_view cValue) {
+  const std::string cField = lowerTrimmed(cName);
+  const std::string cCoding = lowerTrimmed(cValue);
+  if (cField == "content-encoding" && !cCoding.empty() && cCoding != kAcceptEncoding)
+    return "the answer came in the content coding \"" + cCoding +
+           "\", and only identity was asked for";
+  if (cField == "transfer-encoding" && cCoding != "chunked")
+    return "the answer came in the transfer coding \"" + cCoding + "\"";
+  return std::nullopt;
+}
 
 namespace {
 

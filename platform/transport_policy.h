@@ -56,6 +56,11 @@ struct TransportPolicy {
   std::string cHttpProxy;   // http_proxy (lower case only), all_proxy, ALL_PROXY
   std::string cNoProxy;     // no_proxy, NO_PROXY
 
+  // Why an answer header with this name and value breaks the coding rule
+  // (a content coding other than identity, a transfer coding other than
+  // chunked), or nothing when it does not; names and codings ignore case.
+  static std::optional<std::string> refusedCoding(std::string_view cName, std::string_view cValue);
+
   // The route to cHost for a URL of cScheme ("https" or "http").
   ProxyRoute routeFor(std::string_view cScheme, std::string_view cHost) const;
   ProxyRoute routeForUrl(const std::string& cUrl) const;
