@@ -1,6 +1,5 @@
 #include "app/settings.h"
 
-#include <QCoreApplication>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -8,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <string_view>
+
+#include "app/settings_file.h"
 
 namespace ws {
 
@@ -69,8 +70,7 @@ std::array<std::optional<std::string>, N> scanSection(
 }  // namespace
 
 std::filesystem::path settingsPath() {
-  const std::filesystem::path folder(QCoreApplication::applicationDirPath().toStdString());
-  return folder / "wscheck.ini";
+  return chosenSettingsFile(settingsPlaces());
 }
 
 AccountSettings readAccountSettings(const std::filesystem::path& iniPath) {

@@ -21,7 +21,9 @@ struct AccountSettings {
   std::string cError;
 };
 
-// wscheck.ini in the program's own folder. Needs the application object.
+// The settings file the program reads: wscheck.ini beside the program when
+// there is one, else the user's (app/settings_file.h). Needs the application
+// object.
 std::filesystem::path settingsPath();
 
 // The transfer setting: the reply size cap, or the one-line reason why the

@@ -8,11 +8,10 @@
 
 namespace ws {
 
-// Exit codes of wsdiag, by command-line convention.
+// Exit codes of wsdiag, by command-line convention (a wrong command line: 64).
 inline constexpr int kDiagAllWell = 0;
 inline constexpr int kDiagServiceFailed = 1;  // reached, but refused or failed
 inline constexpr int kDiagLocalProblem = 2;   // settings, names, network, trust
-inline constexpr int kDiagUsage = 64;
 
 // One finished step of a diagnosis, as printed.
 struct DiagnosisStep {

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/event_guard.h"
+#include "platform/program_command_line.h"
 #include "ui/browser_dialog.h"
 #include "ui/data_kind.h"
 #include "ui/message_box.h"
@@ -22,24 +24,23 @@ namespace {
 constexpr int kPollMs = 20;
 constexpr qint64 kFocusWaitMs = 5000;
 
-struct Arguments {
-  std::string cFile;
-  std::string cScreenshot;  // empty: browse interactively
-  bool lValid = false;
-};
-
-Arguments parseArguments(int argc, char** argv) {
-  Arguments args;
-  if (argc == 2 && std::string(argv[1]).rfind("--", 0) != 0) {
-    args.cFile = argv[1];
-    args.lValid = true;
-  } else if (argc == 4 && std::string(argv[1]) == "--screenshot") {
-    args.cScreenshot = argv[2];
-    args.cFile = argv[3];
-    args.lValid = true;
-  }
-  return args;
-}
+constexpr std::string_view kHelp =
+    "Usage: wsbrowse FILE\n"
+    "       wsbrowse --screenshot OUT.png FILE\n"
+    "\n"
+    "Opens the data browser on a saved JSON reply (or any text file), titled\n"
+    "with the file name.\n"
+    "\n"
+    "Options:\n"
+    "  --screenshot OUT.png  render the fitted window to a PNG file and exit;\n"
+    "                        without a display it draws offscreen\n"
+    "  --help                show this text and exit\n"
+    "  --version             show the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0   the window was closed, or the screenshot written\n"
+    "  1   the file cannot be read, or the screenshot cannot be written\n"
+    "  64  a wrong command line (one line says what is wrong)\n";
 
 // Whether the window is on screen and active with the focus in it, so that
 // the grid draws itself focused. A window manager that never gives the focus
@@ -76,11 +77,19 @@ void shootWhenShown(const QString& cOut, bool& lSaved) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Arguments args = parseArguments(argc, argv);
-  if (!args.lValid) {
-    std::fprintf(stderr, "usage: wsbrowse FILE\n       wsbrowse --screenshot OUT.png FILE\n");
-    return 2;
-  }
+  const ws::ParsedCommandLine line = ws::readCommandLine({.cName = "wsbrowse",
+                                                          .cHelp = kHelp,
+                                                          .aOptions = {{"screenshot", true}},
+                                                          .nMinOperands = 1,
+                                                          .nMaxOperands = 1},
+                                                         argc, argv);
+  if (line.nExitNow) return *line.nExitNow;
+  struct {
+    std::string cFile;
+    std::string cScreenshot;  // empty: browse interactively
+  } args{line.aOperands.front(), line.value("screenshot").value_or("")};
+  if (line.has("screenshot") && args.cScreenshot.empty())
+    return ws::rejectCommandLine("wsbrowse", "--screenshot needs a file name");
   // A screenshot needs no display: without one, draw offscreen.
   if (!args.cScreenshot.empty() && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

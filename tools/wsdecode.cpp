@@ -5,7 +5,7 @@
 // Prints the literal form of the Value that the reply rule gives for the
 // file's bytes (or, with --tree, that Value as an indented tree) and exits 0.
 // A file that cannot be read: one line on stderr naming it and the reason,
-// exit 2; so does a wrong command line.
+// exit 2; a wrong command line: one line, exit 64.
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -14,14 +14,33 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "core/reply.h"
+#include "platform/program_command_line.h"
 #include "tools/value_tree.h"
 #include "ui/value_text.h"
 
 namespace {
 
 constexpr int kCannotRead = 2;
+
+constexpr std::string_view kHelp =
+    "Usage: wsdecode [--tree] FILE\n"
+    "\n"
+    "Shows what wscheck makes of a saved reply of the invoicing service: the\n"
+    "value the reply rule gives for the file's bytes, in its literal form, or as\n"
+    "an indented tree. Texts print as UTF-8. FILE - reads standard input.\n"
+    "\n"
+    "Options:\n"
+    "  --tree       one key or element a line\n"
+    "  --help       show this text and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0   the reply was printed\n"
+    "  2   the file cannot be read (one line names it and the reason)\n"
+    "  64  a wrong command line (one line says what is wrong)\n";
 
 std::optional<std::string> readAll(std::istream& in) {
   std::ostringstream bytes;
@@ -45,17 +64,15 @@ std::optional<std::string> readInput(const std::string& cName) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool lTree = false;
-  int nArg = 1;
-  if (nArg < argc && std::string(argv[nArg]) == "--tree") {
-    lTree = true;
-    ++nArg;
-  }
-  if (argc - nArg != 1) {
-    std::cerr << "usage: wsdecode [--tree] FILE   (FILE - reads standard input)\n";
-    return kCannotRead;
-  }
-  const std::string cName = argv[nArg];
+  const ws::ParsedCommandLine line = ws::readCommandLine({.cName = "wsdecode",
+                                                          .cHelp = kHelp,
+                                                          .aOptions = {{"tree"}},
+                                                          .nMinOperands = 1,
+                                                          .nMaxOperands = 1},
+                                                         argc, argv);
+  if (line.nExitNow) return *line.nExitNow;
+  const bool lTree = line.has("tree");
+  const std::string& cName = line.aOperands.front();
   std::cin.exceptions(std::ios::goodbit);
   const std::optional<std::string> bytes = readInput(cName);
   if (!bytes) {

@@ -16,19 +16,35 @@
 #include <string>
 #include <string_view>
 
+#include "platform/program_command_line.h"
 #include "tests/support/https_test_service.h"
 #include "tools/wsdemo_invoice.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: wsdemo_service [--port N] [--cert-dir DIR] [--account-file INI] [--reply FILE]\n"
+constexpr std::string_view kHelp =
+    "Usage: wsdemo_service [--port N] [--cert-dir DIR] [--account-file INI] [--reply FILE]\n"
+    "\n"
+    "A stand-in invoicing service on 127.0.0.1 for trying wscheck on one machine.\n"
+    "Prints its port, the certificate authority a client must trust and its URL,\n"
+    "and runs until it is stopped (SIGINT or SIGTERM).\n"
+    "\n"
+    "Options:\n"
     "  --port N           port on 127.0.0.1 (default: any free port)\n"
     "  --cert-dir DIR     keep the certificate files there and reuse them next time\n"
     "                     (default: a temporary folder removed on exit)\n"
     "  --account-file INI accept only the account of the [account] section (user,\n"
     "                     password); without it every request is answered\n"
-    "  --reply FILE       answer with this file instead of the built-in invoices\n";
+    "  --reply FILE       answer with this file instead of the built-in invoices\n"
+    "  --help             show this text and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0   stopped by a signal\n"
+    "  1   a file cannot be read, or the service could not start\n"
+    "  64  a wrong command line (one line says what is wrong)\n";
+
+constexpr const char* kProgram = "wsdemo_service";
 
 struct Arguments {
   std::uint16_t nPort = 0;
@@ -38,8 +54,12 @@ struct Arguments {
 };
 
 [[noreturn]] void usageError(const std::string& cMessage) {
-  std::cerr << "wsdemo_service: " << cMessage << "\n" << kUsage;
-  std::exit(2);
+  std::exit(ws::rejectCommandLine(kProgram, cMessage));
+}
+
+[[noreturn]] void fileError(const std::string& cMessage) {
+  std::cerr << kProgram << ": " << cMessage << "\n";
+  std::exit(1);
 }
 
 std::optional<std::uint16_t> portNumber(std::string_view cText) {
@@ -50,30 +70,23 @@ std::optional<std::uint16_t> portNumber(std::string_view cText) {
   return static_cast<std::uint16_t>(nPort);
 }
 
+// Ends the process when the command line is wrong or asks for help.
 Arguments parseArguments(int argc, char** argv) {
+  const ws::ParsedCommandLine line = ws::readCommandLine(
+      {.cName = kProgram,
+       .cHelp = kHelp,
+       .aOptions = {{"port", true}, {"cert-dir", true}, {"account-file", true}, {"reply", true}}},
+      argc, argv);
+  if (line.nExitNow) std::exit(*line.nExitNow);
   Arguments arguments;
-  for (int n = 1; n < argc; ++n) {
-    const std::string_view cOption = argv[n];
-    if (cOption == "--help" || cOption == "-h") {
-      std::cout << kUsage;
-      std::exit(0);
-    }
-    if (n + 1 >= argc) usageError("missing value or unknown option: " + std::string(cOption));
-    const std::string cValue = argv[++n];
-    if (cOption == "--port") {
-      const std::optional<std::uint16_t> nPort = portNumber(cValue);
-      if (!nPort) usageError("not a port number: " + cValue);
-      arguments.nPort = *nPort;
-    } else if (cOption == "--cert-dir") {
-      arguments.cCertDir = cValue;
-    } else if (cOption == "--account-file") {
-      arguments.cAccountFile = cValue;
-    } else if (cOption == "--reply") {
-      arguments.cReplyFile = cValue;
-    } else {
-      usageError("unknown option: " + std::string(cOption));
-    }
+  if (const std::optional<std::string> cPort = line.value("port")) {
+    const std::optional<std::uint16_t> nPort = portNumber(*cPort);
+    if (!nPort) usageError("not a port number: " + *cPort);
+    arguments.nPort = *nPort;
   }
+  arguments.cCertDir = line.value("cert-dir").value_or("");
+  arguments.cAccountFile = line.value("account-file").value_or("");
+  arguments.cReplyFile = line.value("reply").value_or("");
   return arguments;
 }
 
@@ -86,7 +99,7 @@ std::string_view trimmed(std::string_view cText) {
 // Reads user and password from the [account] section of an INI file.
 ws::ServiceAccount readAccount(const std::string& cFile) {
   std::ifstream file(cFile);
-  if (!file) usageError("cannot read the account file " + cFile);
+  if (!file) fileError("cannot read the account file " + cFile);
   ws::ServiceAccount account;
   bool lInAccount = false;
   for (std::string cLine; std::getline(file, cLine);) {
@@ -104,13 +117,13 @@ ws::ServiceAccount readAccount(const std::string& cFile) {
     if (cKey == "password") account.cPassword = cValue;
   }
   if (account.cUser.empty() || account.cPassword.empty())
-    usageError("no user and password in the [account] section of " + cFile);
+    fileError("no user and password in the [account] section of " + cFile);
   return account;
 }
 
 std::string readReply(const std::string& cFile) {
   std::ifstream file(cFile, std::ios::binary);
-  if (!file) usageError("cannot read the reply file " + cFile);
+  if (!file) fileError("cannot read the reply file " + cFile);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 

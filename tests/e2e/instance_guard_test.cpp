@@ -92,9 +92,6 @@ TEST_F(InstanceGuard, wsholdKeepsTheGuardToItself_andEndsCleanlyWhenAskedTo) {
   EXPECT_EQ(wrongName.nExitCode, 1);
   EXPECT_NE(wrongName.cErr.find("cannot hold NAME/WITH/SLASHES"), std::string::npos)
       << wrongName.cErr;
-  const test::ProgramRun usage = test::runProgram(WSHOLD_PROGRAM, {}, {}, work.path());
-  EXPECT_EQ(usage.nExitCode, 2);
-  EXPECT_TRUE(usage.cErr.starts_with("usage: wshold NAME")) << usage.cErr;
 
   const int nStatus = holder.killAndWait(SIGTERM);
   ASSERT_TRUE(WIFEXITED(nStatus));

@@ -152,20 +152,25 @@ TEST_F(WholeRoad, failureAfterTheSend_reachesTheHandler_andItsQuitEndsTheProgram
 }
 
 TEST_F(WholeRoad, withoutItsAccountSettings_theProgramSaysWhyOnce_sendsNothing_andEndsWithOne) {
-  // The program alone in a folder of its own: no wscheck.ini beside it.
+  // The program alone in a folder of its own: no wscheck.ini beside it, none
+  // in the user's configuration folder and no template to make one from.
   const fs::path program = work.path() / "wscheck_e2e";
   fs::copy_file(WSCHECK_E2E_PROGRAM, program);
+  const fs::path config = work.path() / "config";
   const std::map<std::string, std::optional<std::string>> aEnv = {
-      {"QT_QPA_PLATFORM", "offscreen"}, {"SSL_CERT_FILE", service.caFile().string()}};
+      {"QT_QPA_PLATFORM", "offscreen"},
+      {"SSL_CERT_FILE", service.caFile().string()},
+      {"XDG_CONFIG_HOME", config.string()}};
   const test::ProgramRun run = test::runProgram(program, {}, aEnv, work.path());
 
   ASSERT_FALSE(run.lTimedOut) << run.cOut;
   EXPECT_EQ(run.nExitCode, 1);
-  const std::string cWhy = "cannot read settings file " + (work.path() / "wscheck.ini").string() +
-                           ": No such file or directory";
+  const std::string cWhy = "no settings file: neither " + (work.path() / "wscheck.ini").string() +
+                           " nor " + (config / "wscheck/wscheck.ini").string() + " exists";
   EXPECT_EQ(seenLines(run), std::vector<std::string>{"message Stop: " + cWhy});
   EXPECT_NE(run.cErr.find("wscheck: " + cWhy + "\n"), std::string::npos) << run.cErr;
   EXPECT_TRUE(service.requests().empty());
+  EXPECT_FALSE(fs::exists(config));
 }
 
 TEST(WholeRoadWithoutService, firstSendFailsWithItsMessages_secondShowsAnEmptyMap_andEndsWithZero) {

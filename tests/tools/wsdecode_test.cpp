@@ -5,23 +5,14 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/tool_output.h"
+
 namespace {
 
-struct ToolRun {
-  int nExit = -1;
-  std::string cOut;
-  std::string cErr;
-};
+using ws::test::ToolRun;
 
 ToolRun wsdecode(const QStringList& args, const std::string& cInput = {}) {
-  QProcess process;
-  process.start(WSDECODE_PATH, args);
-  process.write(cInput.data(), static_cast<qint64>(cInput.size()));
-  process.closeWriteChannel();
-  process.waitForFinished(30'000);
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          process.readAllStandardOutput().toStdString(),
-          process.readAllStandardError().toStdString()};
+  return ws::test::runTool(WSDECODE_PATH, args, cInput);
 }
 
 class Wsdecode : public ::testing::Test {
@@ -96,8 +87,6 @@ TEST_F(Wsdecode, unreadableFileGivesOneLineAndExitTwo) {
   } cases[] = {
       {{missing}, "wsdecode: " + missing.toStdString() + ": No such file or directory\n"},
       {{folder.path()}, "wsdecode: " + folder.path().toStdString() + ": Is a directory\n"},
-      {{}, "usage: wsdecode [--tree] FILE   (FILE - reads standard input)\n"},
-      {{"a", "b"}, "usage: wsdecode [--tree] FILE   (FILE - reads standard input)\n"},
   };
   for (const auto& c : cases) {
     const ToolRun run = wsdecode(c.args);

@@ -16,6 +16,7 @@
 #include "tests/support/https_test_service.h"
 #include "tests/support/scoped_cert_file.h"
 #include "tests/support/service_account.h"
+#include "tests/support/tool_output.h"
 #include "tools/diagnosis.h"
 #include "tools/diagnosis_text.h"
 
@@ -294,22 +295,14 @@ TEST_F(WsdiagRun, missingAccountIsALocalProblemAndSendsNothing) {
   EXPECT_EQ(service.connections(), 0);
 }
 
-struct ToolRun {
-  int nExit = -1;
-  std::string cOut;
-  std::string cErr;
-};
+using test::ToolRun;
 
 ToolRun wsdiag(const QStringList& args) {
-  QProcess process;
-  process.start(WSDIAG_PATH, args);
-  process.waitForFinished(30'000);
-  return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-          process.readAllStandardOutput().toStdString(),
-          process.readAllStandardError().toStdString()};
+  return test::runTool(WSDIAG_PATH, args);
 }
 
-TEST(WsdiagCommandLine, usageErrorsExit64WithOneLine) {
+// --help, --version and unknown options: command_line_manners_test.cpp.
+TEST(WsdiagCommandLine, wrongValuesExit64WithOneLine) {
   for (const QStringList& args :
        {QStringList{"--verbose"}, QStringList{"--stack", "fast"}, QStringList{"--stack"},
         QStringList{"--endpoint", "http://localhost/factura/ws_msvc.php"},
@@ -320,12 +313,6 @@ TEST(WsdiagCommandLine, usageErrorsExit64WithOneLine) {
     EXPECT_TRUE(run.cErr.starts_with("wsdiag: ")) << run.cErr;
     EXPECT_EQ(std::count(run.cErr.begin(), run.cErr.end(), '\n'), 1) << run.cErr;
   }
-  const ToolRun help = wsdiag({"--help"});
-  EXPECT_EQ(help.nExit, 0);
-  EXPECT_TRUE(help.cOut.starts_with("usage: wsdiag [--json]")) << help.cOut;
-  const ToolRun version = wsdiag({"--version"});
-  EXPECT_EQ(version.nExit, 0);
-  EXPECT_EQ(version.cOut, "wsdiag " WSDIAG_VERSION "\n");
 }
 
 // The built program against the service, as a user runs it: lines as steps

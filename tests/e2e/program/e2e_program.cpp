@@ -8,11 +8,15 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/command_line.h"
 #include "app/run_sequence.h"
 #include "tests/e2e/program/reply_text_fault.h"
 #include "tests/e2e/program/window_observer.h"
 
 int main(int argc, char** argv) {
+  if (const auto nExit =
+          ws::readCommandLine(ws::wscheckSynopsis("wscheck_e2e"), argc, argv).nExitNow)
+    return *nExit;
   ws::RunOptions options;
   options.fnStepStarted = [](std::string_view cStep) {
     ws::e2e::say("step " + QString::fromUtf8(cStep.data(), static_cast<qsizetype>(cStep.size())));
