@@ -9,6 +9,7 @@
 
 #include "core/error_launch.h"
 #include "core/protected_section.h"
+#include "platform/write_whole.h"
 
 namespace ws {
 
@@ -61,16 +62,6 @@ int openExclusive(const std::string& cPath) {
     return -1;
   }
   return fd;
-}
-
-bool writeWhole(int fd, std::string_view cText) {
-  while (!cText.empty()) {
-    const ssize_t nWritten = write(fd, cText.data(), cText.size());
-    if (nWritten < 0 && errno == EINTR) continue;
-    if (nWritten <= 0) return false;
-    cText.remove_prefix(static_cast<std::size_t>(nWritten));
-  }
-  return true;
 }
 
 }  // namespace

@@ -9,9 +9,8 @@
 #include <utility>
 
 #include "core/module_statics.h"
-#include "platform/held_stderr.h"
-
 #include "platform/guarded_application.h"
+#include "platform/held_stderr.h"
 
 namespace ws {
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/write_whole.h"
+
 namespace ws {
 
 namespace {
@@ -49,16 +51,6 @@ bool makeFolders(const std::filesystem::path& folder) {
   return true;
 }
 
-bool writeAll(int nFile, std::string_view cBytes) {
-  while (!cBytes.empty()) {
-    const ssize_t nWritten = write(nFile, cBytes.data(), cBytes.size());
-    if (nWritten < 0 && errno == EINTR) continue;
-    if (nWritten <= 0) return false;
-    cBytes.remove_prefix(static_cast<std::size_t>(nWritten));
-  }
-  return true;
-}
-
 PrivateFileResult failed(std::string& cError) {
   cError = std::strerror(errno);
   return PrivateFileResult::Failed;
@@ -82,7 +74,7 @@ PrivateFileResult createPrivateFile(const std::filesystem::path& file, std::stri
       (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
   const int nFile = mkostemp(cTemporary.data(), O_CLOEXEC);
   if (nFile < 0) return failed(cError);
-  const bool lWritten = fchmod(nFile, 0600) == 0 && writeAll(nFile, cBytes) && fsync(nFile) == 0;
+  const bool lWritten = fchmod(nFile, 0600) == 0 && writeWhole(nFile, cBytes) && fsync(nFile) == 0;
   const int nWriteErrno = errno;
   const bool lClosed = close(nFile) == 0;
   PrivateFileResult result = PrivateFileResult::Created;
