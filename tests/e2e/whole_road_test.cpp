@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/invoice_service.h"
 #include "tests/e2e/program_run.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/scratch_folder.h"
@@ -68,18 +69,9 @@ test::ProgramRun runWholeProgram(const fs::path& cwd, const std::optional<fs::pa
   return test::runProgram(WSCHECK_E2E_PROGRAM, {}, aEnv, cwd);
 }
 
-HttpsTestServiceOptions invoiceService() {
-  HttpsTestServiceOptions options;
-  options.account = kShippedAccount;
-  options.nPort = WSCHECK_E2E_PORT;
-  options.defaultReply = {200, "application/json; charset=utf-8", demoInvoiceReply(),
-                          ReplyFault::None};
-  return options;
-}
-
 class WholeRoad : public ::testing::Test {
  protected:
-  WholeRoad() : service(invoiceService()) {}
+  WholeRoad() : service(test::invoiceService(kShippedAccount)) {}
 
   test::ScratchFolder work;
   HttpsTestService service;
