@@ -14,15 +14,12 @@ const OptionSpec* findOption(const ProgramSynopsis& synopsis, std::string_view c
   return it == synopsis.aOptions.end() ? nullptr : &*it;
 }
 
-// Arguments are shown quoted and cut, so that a long or odd one keeps the
-// complaint on one line.
+// Arguments are shown quoted and cut, so that a long one keeps the complaint
+// short.
 std::string shown(std::string_view cArg) {
   constexpr std::size_t kShownBytes = 60;
-  std::string cText;
-  for (const char c : cArg.substr(0, kShownBytes))
-    cText += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
-  if (cArg.size() > kShownBytes) cText += "...";
-  return "'" + cText + "'";
+  return "'" + std::string(cArg.substr(0, kShownBytes)) +
+         (cArg.size() > kShownBytes ? "...'" : "'");
 }
 
 // --help and --version win over anything else on the line, as a user who
@@ -111,9 +108,14 @@ ParsedCommandLine readCommandLine(const ProgramSynopsis& synopsis, int argc,
 }
 
 int rejectCommandLine(std::string_view cProgram, std::string_view cWhy) {
+  // Whatever the arguments hold, the complaint stays one line and cannot
+  // drive the terminal.
+  std::string cLine(cWhy);
+  for (char& c : cLine)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
   const int nName = static_cast<int>(cProgram.size());
-  std::fprintf(stderr, "%.*s: %.*s (%.*s --help tells the options)\n", nName, cProgram.data(),
-               static_cast<int>(cWhy.size()), cWhy.data(), nName, cProgram.data());
+  std::fprintf(stderr, "%.*s: %s (%.*s --help tells the options)\n", nName, cProgram.data(),
+               cLine.c_str(), nName, cProgram.data());
   return kExitWrongCommandLine;
 }
 

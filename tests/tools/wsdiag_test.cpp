@@ -305,6 +305,7 @@ ToolRun wsdiag(const QStringList& args) {
 TEST(WsdiagCommandLine, wrongValuesExit64WithOneLine) {
   for (const QStringList& args :
        {QStringList{"--verbose"}, QStringList{"--stack", "fast"}, QStringList{"--stack"},
+        QStringList{"--stack", "fast\nslow"},
         QStringList{"--endpoint", "http://localhost/factura/ws_msvc.php"},
         QStringList{"--endpoint=https://user:pw@localhost/x"}, QStringList{"extra"}}) {
     const ToolRun run = wsdiag(args);

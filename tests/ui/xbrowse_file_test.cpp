@@ -75,8 +75,8 @@ TEST_F(BrowseFileTest, wsbrowseScreenshotRendersTheFittedWindowWithoutADisplay) 
 
 TEST_F(BrowseFileTest, wsbrowseFailsClearlyOnBadArguments_andOnAFileItCannotShow) {
   QString cErrors;
-  EXPECT_EQ(runTool({}, &cErrors), 2);
-  EXPECT_TRUE(cErrors.contains("usage")) << cErrors.toStdString();
+  EXPECT_EQ(runTool({}, &cErrors), 64);
+  EXPECT_EQ(cErrors, "wsbrowse: missing argument (wsbrowse --help tells the options)\n");
   const QString cBinary = write("data.bin", QByteArray("\0\1\2\3", 4));
   EXPECT_EQ(runTool({"--screenshot", folder.filePath("x.png"), cBinary}, &cErrors), 1);
   EXPECT_TRUE(cErrors.contains("binary")) << cErrors.toStdString();
