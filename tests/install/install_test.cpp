@@ -79,7 +79,8 @@ TEST(Install, laysOutProgramsTemplateMenuEntriesIconsAndManPages) {
     EXPECT_TRUE(fs::is_regular_file(installed.share("icons/hicolor/scalable/apps/") / cIcon));
 
   const std::string cBrowseEntry = test::fileText(installed.share("applications/wsbrowse.desktop"));
-  EXPECT_NE(cBrowseEntry.find("\nExec=wsbrowse %f\n"), std::string::npos) << cBrowseEntry;
+  // "--": a file whose name begins with "-" is still a file.
+  EXPECT_NE(cBrowseEntry.find("\nExec=wsbrowse -- %f\n"), std::string::npos) << cBrowseEntry;
   EXPECT_NE(cBrowseEntry.find("\nMimeType=application/json;\n"), std::string::npos);
   EXPECT_NE(
       test::fileText(installed.share("applications/wscheck.desktop")).find("\nExec=wscheck\n"),
