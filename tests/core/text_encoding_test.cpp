@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace ws {
 namespace {
 
@@ -62,6 +64,15 @@ TEST(TextEncoding, displayTextIsUtf8OnlyWhenWellFormed) {
   for (const Case& c : cases) {
     EXPECT_EQ(isDisplayUtf8(c.cBytes), c.lUtf8) << c.cBytes;
     EXPECT_EQ(displayText(c.cBytes), c.cShown) << c.cBytes;
+    // The check runs eight ASCII bytes a step: the same answer wherever the
+    // sequence falls in a word, ASCII on both sides.
+    const bool lAscii = std::all_of(c.cBytes.begin(), c.cBytes.end(),
+                                    [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+    for (std::size_t nPad = 0; nPad < 17; ++nPad) {
+      const std::string cPadded = std::string(nPad, 'p') + c.cBytes + std::string(nPad % 9, 'q');
+      EXPECT_EQ(isWellFormedUtf8(cPadded), c.lUtf8 || lAscii) << c.cBytes << " at " << nPad;
+      EXPECT_EQ(isDisplayUtf8(cPadded), c.lUtf8) << c.cBytes << " at " << nPad;
+    }
   }
 }
 
