@@ -4,6 +4,8 @@
 #include <limits>
 #include <new>
 
+#include "platform/large_pages.h"
+
 namespace ws {
 namespace {
 
@@ -184,12 +186,8 @@ std::size_t CurlHandle::appendChunk(char* pData, std::size_t nSize, std::size_t 
   }
   try {
     if (nChunk > self.download.capacity() - self.download.size()) {
-      // libcurl hands over at most 16 KiB a call, so one step is enough; the
-      // loop only guards the buffer should a larger chunk ever come.
-      std::size_t nGrown = self.download.capacity();
-      while (nChunk > nGrown - self.download.size())
-        nGrown += kBufferStep;
-      self.download.reserve(nGrown);
+      self.download.reserve(self.roomFor(nChunk));
+      adviseLargePages(self.download.room());
     }
     self.download.append({pData, nChunk});
   } catch (const std::bad_alloc&) {
@@ -197,6 +195,23 @@ std::size_t CurlHandle::appendChunk(char* pData, std::size_t nSize, std::size_t 
     return 0;
   }
   return nChunk;
+}
+
+// The buffer's size once it takes nChunk more bytes. An answer that announced
+// its length gets room for all of it at once; otherwise the buffer grows by
+// half again, in whole steps. Growing by one step at a time would have
+// realloc move a large buffer's pages thousands of times.
+std::size_t CurlHandle::roomFor(std::size_t nChunk) const {
+  const std::size_t nNeeded = download.size() + nChunk;
+  curl_off_t nAnnounced = -1;
+  if (pEasy) curl_easy_getinfo(pEasy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nAnnounced);
+  if (nAnnounced >= 0 && static_cast<std::uint64_t>(nAnnounced) >= nNeeded &&
+      static_cast<std::uint64_t>(nAnnounced) <= nMaxLength)
+    return static_cast<std::size_t>(nAnnounced);
+  const std::size_t nCapacity = download.capacity();
+  const std::size_t nWanted = std::max(nNeeded, nCapacity + nCapacity / 2);
+  const std::size_t nSteps = (nWanted - nCapacity + kBufferStep - 1) / kBufferStep;
+  return nCapacity + nSteps * kBufferStep;
 }
 
 void CurlHandle::freeHeaderList() noexcept {

@@ -20,7 +20,7 @@ namespace ws {
 // takeDownload returns an empty text and cleanUp returns at once.
 class CurlHandle {
  public:
-  // The download buffer starts at this size and grows by it.
+  // The download buffer starts at this size and grows in steps of it.
   static constexpr std::size_t kBufferStep = 65536;
 
   // Seam for tests: the function that creates easy handles (curl_easy_init by
@@ -78,6 +78,7 @@ class CurlHandle {
 
  private:
   int applyRoute();
+  std::size_t roomFor(std::size_t nChunk) const;
   void freeHeaderList() noexcept;
   void freeBuffer() noexcept;
 

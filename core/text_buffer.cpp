@@ -41,6 +41,11 @@ std::string_view TextBuffer::view() const noexcept {
   return {text(), nSize};
 }
 
+std::span<const char> TextBuffer::room() const noexcept {
+  if (!pBlock) return {};
+  return {text(), nCapacity};
+}
+
 void TextBuffer::reserve(std::size_t nBytes) {
   if (nBytes <= nCapacity) return;
   if (nBytes > std::numeric_limits<std::size_t>::max() - kHeaderBytes) throw std::bad_alloc();

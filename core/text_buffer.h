@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "core/value.h"
@@ -35,6 +36,8 @@ class TextBuffer {
   std::size_t size() const noexcept { return nSize; }
   std::size_t capacity() const noexcept { return nCapacity; }
   bool empty() const noexcept { return nSize == 0; }
+  // All the memory the text may fill, for hints to the memory system.
+  std::span<const char> room() const noexcept;
 
   // The text as a string Value; the buffer is empty afterwards. A large text
   // keeps its block; a small one is copied into a block of the usual kind.

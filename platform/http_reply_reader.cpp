@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/ascii_case.h"
+#include "platform/large_pages.h"
 #include "platform/transport_policy.h"
 
 namespace ws {
@@ -123,6 +124,7 @@ int HttpReplyReader::onHeadersComplete(http_parser* pParser) {
   if ((pParser->flags & F_CONTENTLENGTH) && !lNoBody) {
     try {
       self.oBody.reserve(static_cast<std::size_t>(pParser->content_length));
+      adviseLargePages(self.oBody.room());
     } catch (const std::bad_alloc&) {
       self.lOutOfMemory = true;
       return -1;
@@ -139,7 +141,9 @@ int HttpReplyReader::onBody(http_parser* pParser, const char* pAt, std::size_t n
     return 1;
   }
   try {
+    const std::size_t nRoomBefore = self.oBody.capacity();
     self.oBody.append({pAt, nLength});
+    if (self.oBody.capacity() != nRoomBefore) adviseLargePages(self.oBody.room());
   } catch (const std::bad_alloc&) {
     self.lOutOfMemory = true;
     return 1;

@@ -12,7 +12,8 @@
 //             handed over; RESPONSETEXT)
 //   decode    the reply rule on that text
 // and the whole road: the query itself (RECUPERAINFOCURL, RECUPERAINFO), from
-// its start to the first paint of its data browser's grid.
+// its start to the first paint of its data browser's grid; key_ms is the
+// last iteration's Down on that grid until the repaint that answers it.
 // Counters: bytes_per_second over the reply's size; held_MB, the heap the
 // step's result holds; peak_x, the process's peak resident memory over the
 // reply's size (meaningful in a run of one case).
@@ -23,6 +24,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
@@ -257,21 +259,38 @@ void BM_AutomationDecode(benchmark::State& state) {
 
 // --- The whole road: the query, until its data browser's grid is painted.
 
-// Notes the first paint of a grid and closes its window, which ends the
-// query's modal loop.
+// Notes the first paint of a grid, then presses Down on it, notes the paint
+// that answers the key and closes the window, which ends the query's modal
+// loop.
 class FirstGridPaint : public QObject {
  public:
   FirstGridPaint() { qApp->installEventFilter(this); }
   ~FirstGridPaint() override { qApp->removeEventFilter(this); }
   std::optional<std::chrono::steady_clock::time_point> paintedAt;
+  std::optional<std::chrono::steady_clock::time_point> keyPressedAt;
+  std::optional<std::chrono::steady_clock::time_point> keyAnsweredAt;
 
  protected:
   bool eventFilter(QObject* pObject, QEvent* pEvent) override {
-    if (pEvent->type() != QEvent::Paint || paintedAt) return false;
+    if (pEvent->type() != QEvent::Paint || keyAnsweredAt) return false;
     auto* pWidget = qobject_cast<QWidget*>(pObject);
     auto* pGrid = pWidget ? dynamic_cast<GridWidget*>(pWidget->parentWidget()) : nullptr;
     if (!pGrid || pGrid->viewport() != pWidget) return false;
-    paintedAt = std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();
+    if (!paintedAt) {
+      paintedAt = now;
+      QTimer::singleShot(0, [this, pTarget = QPointer<QWidget>(pGrid)] {
+        if (!pTarget) return;
+        keyPressedAt = std::chrono::steady_clock::now();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(pTarget, &press);
+        QApplication::sendEvent(pTarget, &release);
+      });
+      return false;
+    }
+    if (!keyPressedAt) return false;
+    keyAnsweredAt = now;
     QTimer::singleShot(0, [pWindow = QPointer<QWidget>(pWidget->window())] {
       if (auto* pDialog = qobject_cast<QDialog*>(pWindow.data()))
         pDialog->reject();
@@ -286,13 +305,17 @@ template <class Query>
 void runWholeRoad(benchmark::State& state, Query query) {
   if (skipWithoutReply(state)) return;
   serviceUrl();  // the service starts outside the timed part
+  double nKeyMs = 0;
   for (auto _ : state) {
     FirstGridPaint watch;
     const auto start = std::chrono::steady_clock::now();
     query();
-    if (!watch.paintedAt) return state.SkipWithError("no grid was painted");
+    if (!watch.keyAnsweredAt) return state.SkipWithError("no grid was painted and answered a key");
     state.SetIterationTime(std::chrono::duration<double>(*watch.paintedAt - start).count());
+    nKeyMs = std::chrono::duration<double, std::milli>(*watch.keyAnsweredAt - *watch.keyPressedAt)
+                 .count();
   }
+  state.counters["key_ms"] = nKeyMs;
   countReplyBytes(state);
   countPeakMemory(state);
 }
