@@ -1,10 +1,10 @@
 #include "app/curl_handle.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <new>
+
+#include "platform/large_pages.h"
 
 namespace ws {
 namespace {
@@ -40,11 +40,7 @@ int CurlHandle::setUrl(const std::string& cUrl) {
 int CurlHandle::setupDownloadBuffer(std::size_t nInitialSize) {
   if (!pEasy) return kNoHandle;
   freeBuffer();
-  if (nInitialSize > 0) {
-    pBuffer = static_cast<char*>(std::malloc(nInitialSize));
-    if (!pBuffer) throw std::bad_alloc();
-  }
-  nCapacity = nInitialSize;
+  download.reserve(nInitialSize);
   curl_easy_setopt(pEasy, CURLOPT_WRITEFUNCTION, &CurlHandle::appendChunk);
   return curl_easy_setopt(pEasy, CURLOPT_WRITEDATA, this);
 }
@@ -146,12 +142,18 @@ int CurlHandle::perform() {
   if (!pEasy) return kNoHandle;
   if (rules)
     if (const int nRoute = applyRoute(); nRoute != CURLE_OK) return nRoute;
-  return curl_easy_perform(pEasy);
+  lOutOfMemory = false;
+  const int nResult = curl_easy_perform(pEasy);
+  if (lOutOfMemory) throw std::bad_alloc();
+  return nResult;
 }
 
 std::string CurlHandle::takeDownload() const {
-  if (!pBuffer || nLength == 0) return {};
-  return std::string(pBuffer, nLength);
+  return std::string(download.view());
+}
+
+TextBuffer CurlHandle::handOverDownload() noexcept {
+  return std::move(download);
 }
 
 void CurlHandle::cleanUp() noexcept {
@@ -176,26 +178,40 @@ std::size_t CurlHandle::appendChunk(char* pData, std::size_t nSize, std::size_t 
   if (!pUser) return std::numeric_limits<std::size_t>::max();
   CurlHandle& self = *static_cast<CurlHandle*>(pUser);
   const std::size_t nChunk = nSize * nCount;
-  if (nChunk > self.nMaxLength - self.nLength) {
+  if (nChunk > self.nMaxLength - self.download.size()) {
     if (self.rules)
       self.rules->refuse("the answer is larger than the reply size cap of " +
                          std::to_string(self.nMaxLength) + " bytes");
     return 0;
   }
-  if (nChunk > self.nCapacity - self.nLength) {
-    // libcurl hands over at most 16 KiB a call, so one step is enough; the
-    // loop only guards the buffer should a larger chunk ever come.
-    std::size_t nGrown = self.nCapacity;
-    while (nChunk > nGrown - self.nLength)
-      nGrown += kBufferStep;
-    char* pGrown = static_cast<char*>(std::realloc(self.pBuffer, nGrown));
-    if (!pGrown) return 0;
-    self.pBuffer = pGrown;
-    self.nCapacity = nGrown;
+  try {
+    if (nChunk > self.download.capacity() - self.download.size()) {
+      self.download.reserve(self.roomFor(nChunk));
+      adviseLargePages(self.download.room());
+    }
+    self.download.append({pData, nChunk});
+  } catch (const std::bad_alloc&) {
+    self.lOutOfMemory = true;
+    return 0;
   }
-  if (nChunk > 0) std::memcpy(self.pBuffer + self.nLength, pData, nChunk);
-  self.nLength += nChunk;
   return nChunk;
+}
+
+// The buffer's size once it takes nChunk more bytes. An answer that announced
+// its length gets room for all of it at once; otherwise the buffer grows by
+// half again, in whole steps. Growing by one step at a time would have
+// realloc move a large buffer's pages thousands of times.
+std::size_t CurlHandle::roomFor(std::size_t nChunk) const {
+  const std::size_t nNeeded = download.size() + nChunk;
+  curl_off_t nAnnounced = -1;
+  if (pEasy) curl_easy_getinfo(pEasy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nAnnounced);
+  if (nAnnounced >= 0 && static_cast<std::uint64_t>(nAnnounced) >= nNeeded &&
+      static_cast<std::uint64_t>(nAnnounced) <= nMaxLength)
+    return static_cast<std::size_t>(nAnnounced);
+  const std::size_t nCapacity = download.capacity();
+  const std::size_t nWanted = std::max(nNeeded, nCapacity + nCapacity / 2);
+  const std::size_t nSteps = (nWanted - nCapacity + kBufferStep - 1) / kBufferStep;
+  return nCapacity + nSteps * kBufferStep;
 }
 
 void CurlHandle::freeHeaderList() noexcept {
@@ -204,10 +220,7 @@ void CurlHandle::freeHeaderList() noexcept {
 }
 
 void CurlHandle::freeBuffer() noexcept {
-  std::free(pBuffer);
-  pBuffer = nullptr;
-  nCapacity = 0;
-  nLength = 0;
+  download.clear();
 }
 
 }  // namespace ws

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/curl_policy.h"
+#include "core/text_buffer.h"
 #include "core/value.h"
 
 namespace ws {
@@ -19,7 +20,7 @@ namespace ws {
 // takeDownload returns an empty text and cleanUp returns at once.
 class CurlHandle {
  public:
-  // The download buffer starts at this size and grows by it.
+  // The download buffer starts at this size and grows in steps of it.
   static constexpr std::size_t kBufferStep = 65536;
 
   // Seam for tests: the function that creates easy handles (curl_easy_init by
@@ -40,7 +41,8 @@ class CurlHandle {
 
   int setUrl(const std::string& cUrl);
   // Replaces the download buffer by an empty one of nInitialSize bytes and
-  // routes the answer body into it. Throws std::bad_alloc when memory runs out.
+  // routes the answer body into it. Throws std::bad_alloc when memory runs
+  // out, here and from perform when the buffer cannot grow.
   int setupDownloadBuffer(std::size_t nInitialSize = kBufferStep);
   // A number as given, a logical as 1 or 0; anything else, nil included, as 1.
   int setPeerVerification(const Value& uVerify = Value());
@@ -64,16 +66,19 @@ class CurlHandle {
   int perform();
   // A copy of the bytes received so far.
   std::string takeDownload() const;
+  // The download buffer itself, without a copy; the handle keeps an empty one.
+  TextBuffer handOverDownload() noexcept;
   void cleanUp() noexcept;
 
-  std::size_t capacity() const noexcept { return nCapacity; }
-  std::size_t length() const noexcept { return nLength; }
+  std::size_t capacity() const noexcept { return download.capacity(); }
+  std::size_t length() const noexcept { return download.size(); }
 
   // The write callback: appends a chunk to the handle passed as pUser.
   static std::size_t appendChunk(char* pData, std::size_t nSize, std::size_t nCount, void* pUser);
 
  private:
   int applyRoute();
+  std::size_t roomFor(std::size_t nChunk) const;
   void freeHeaderList() noexcept;
   void freeBuffer() noexcept;
 
@@ -82,9 +87,10 @@ class CurlHandle {
   std::string cUrlSet;
   std::unique_ptr<CurlTransferRules> rules;
   std::size_t nMaxLength = static_cast<std::size_t>(-1);
-  char* pBuffer = nullptr;
-  std::size_t nCapacity = 0;
-  std::size_t nLength = 0;
+  TextBuffer download;
+  // libcurl's callback cannot throw; a buffer that could not grow is
+  // rethrown by perform as the std::bad_alloc it was.
+  bool lOutOfMemory = false;
 };
 
 }  // namespace ws

@@ -17,16 +17,17 @@ namespace {
 enum OwnSlot { kAHeaders = QueryLocals::kFirstOwn, kHCurl };
 
 // The transfer: the body of the answer when libcurl completed it, whatever
-// its HTTP status, less a leading byte-order mark; nothing when it failed.
-// The transport policy rules it as it rules the request object: trust, the
-// stall rule, the reply size cap, proxy, coding, no redirects.
-std::optional<std::string> transfer(CurlHandle& HCURL, const ServiceRequest& request,
-                                    const Value& AHEADERS) {
+// its HTTP status, less a leading byte-order mark; nil when it failed. The
+// download buffer becomes the reply text as it is, without a copy. The
+// transport policy rules the transfer as it rules the request object: trust,
+// the stall rule, the reply size cap, proxy, coding, no redirects.
+Value transfer(CurlHandle& HCURL, const ServiceRequest& request, const Value& AHEADERS) {
   prepareCurlTransfer(HCURL, request, AHEADERS);
-  std::optional<std::string> CREPLY;
+  Value CREPLY;
   if (HCURL.perform() == 0) {
-    CREPLY = HCURL.takeDownload();
-    skipByteOrderMark(*CREPLY);
+    TextBuffer download = HCURL.handOverDownload();
+    skipByteOrderMark(download);
+    CREPLY = download.takeValue();
   }
   HCURL.cleanUp();
   return CREPLY;
@@ -66,15 +67,14 @@ Value RECUPERAINFOCURL() {
   oFrame.setLocal(kAHeaders, AHEADERS);
 
   oFrame.mark();
-  // The reply text becomes a Value once the handle has released its buffer,
-  // and the transfer's copy goes with it: one text of the answer's size stays.
+  // One text of the answer's size exists at any time: the download buffer,
+  // then the reply text it became.
   Value CREPLY;
   {
     CurlHandle HCURL;
     oFrame.setLocal(kHCurl, Value::pointer(&HCURL));
-    std::optional<std::string> cText = transfer(HCURL, request, AHEADERS);
+    CREPLY = transfer(HCURL, request, AHEADERS);
     oFrame.setLocal(kHCurl, Value());
-    if (cText) CREPLY = Value::string(*cText);
   }
   locals.set(QueryLocals::kCReply, CREPLY);
 

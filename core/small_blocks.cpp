@@ -1,5 +1,6 @@
 #include "core/small_blocks.h"
 
+#include <cstdlib>
 #include <new>
 
 namespace ws::blocks {
@@ -13,7 +14,12 @@ constexpr std::size_t kSlabBytes = 64 * 1024;
 constinit thread_local Pool tPool{};
 
 void* allocateSlow(std::size_t nBytes) {
-  if (nBytes > kSmallBlockMax) return ::operator new(nBytes);
+  // Large blocks come from malloc so a text grown with realloc (TextBuffer)
+  // can become a string block without a copy and be freed here like any other.
+  if (nBytes > kSmallBlockMax) {
+    if (void* pLarge = std::malloc(nBytes)) return pLarge;
+    throw std::bad_alloc();
+  }
   const std::size_t nSize = (classOf(nBytes) + 1) * kGrain;
   Pool& pool = tPool;
   if (pool.nSlabLeft < nSize) {
@@ -29,7 +35,7 @@ void* allocateSlow(std::size_t nBytes) {
 }
 
 void freeLarge(void* pBlock) noexcept {
-  ::operator delete(pBlock);
+  std::free(pBlock);
 }
 
 }  // namespace ws::blocks

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace ws {
 
@@ -122,20 +123,47 @@ std::size_t utf8CharLength(std::string_view cBytes) noexcept {
   return n;
 }
 
-bool isDisplayUtf8(std::string_view cBytes) noexcept {
-  bool lHigh = false;
-  std::size_t i = 0;
+namespace {
+
+// The index of the first byte of 0x80 or above at or after i, or the size;
+// eight bytes a step while they are ASCII.
+std::size_t nextHighByte(std::string_view cBytes, std::size_t i) noexcept {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+  while (cBytes.size() - i >= sizeof(std::uint64_t)) {
+    std::uint64_t nWord;
+    std::memcpy(&nWord, cBytes.data() + i, sizeof nWord);
+    if (nWord & kHighBits) break;
+    i += sizeof nWord;
+  }
+  while (i < cBytes.size() && static_cast<unsigned char>(cBytes[i]) < 0x80)
+    ++i;
+  return i;
+}
+
+// Walks the text; false at the first byte that starts no well-formed
+// character. lHigh tells whether any character was outside ASCII.
+bool walkUtf8(std::string_view cBytes, bool& lHigh) noexcept {
+  lHigh = false;
+  std::size_t i = nextHighByte(cBytes, 0);
   while (i < cBytes.size()) {
-    if (static_cast<unsigned char>(cBytes[i]) < 0x80) {
-      ++i;
-      continue;
-    }
     const std::size_t n = utf8CharLength(cBytes.substr(i));
     if (n == 0) return false;
     lHigh = true;
-    i += n;
+    i = nextHighByte(cBytes, i + n);
   }
-  return lHigh;
+  return true;
+}
+
+}  // namespace
+
+bool isDisplayUtf8(std::string_view cBytes) noexcept {
+  bool lHigh = false;
+  return walkUtf8(cBytes, lHigh) && lHigh;
+}
+
+bool isWellFormedUtf8(std::string_view cBytes) noexcept {
+  bool lHigh = false;
+  return walkUtf8(cBytes, lHigh);
 }
 
 std::u16string displayText(std::string_view cBytes) {

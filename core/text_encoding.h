@@ -34,6 +34,10 @@ std::size_t utf8CharLength(std::string_view cBytes) noexcept;
 // and pure ASCII are not UTF-8 by this rule.
 bool isDisplayUtf8(std::string_view cBytes) noexcept;
 
+// True when every byte belongs to a well-formed UTF-8 character (pure ASCII
+// and the empty text included).
+bool isWellFormedUtf8(std::string_view cBytes) noexcept;
+
 // The one rule for the text a window, a report or a workbook shows for a
 // byte string: decoded as UTF-8 when isDisplayUtf8, otherwise in the ANSI
 // code page.

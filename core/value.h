@@ -214,6 +214,7 @@ class Value {
 
   // Deep equality: same type and same contents; numbers compare by value.
   friend bool operator==(const Value& a, const Value& b);
+  friend class TextBuffer;
 
  private:
   enum class Tag : std::uint8_t {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "core/text_encoding.h"
+
 namespace ws {
 
 double Decimal::toDouble() const noexcept {
@@ -54,6 +56,17 @@ Variant Variant::ofBstr(std::u16string cText) {
   variant.vt = VT_BSTR;
   variant.bstrVal = std::move(cText);
   return variant;
+}
+
+Variant Variant::ofUtf8Text(Value uText) {
+  Variant variant;
+  variant.vt = VT_BSTR;
+  variant.uUtf8Text = std::move(uText);
+  return variant;
+}
+
+std::u16string Variant::bstrText() const {
+  return uUtf8Text.isString() ? utf16FromUtf8(uUtf8Text.str()) : bstrVal;
 }
 
 Variant Variant::ofDispatch(Ref<Dispatch> pDispatch) {

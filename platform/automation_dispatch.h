@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/ref_counted.h"
+#include "core/value.h"
 #include "platform/automation_status.h"
 
 namespace ws {
@@ -96,6 +97,10 @@ class Variant {
   double nReal = 0;  // VT_R4, VT_R8, VT_DATE
   Decimal decVal;
   std::u16string bstrVal;
+  // A VT_BSTR may hold its text as well-formed UTF-8 in a string value
+  // instead of bstrVal: a large answer then reaches the program without two
+  // conversions and a copy. bstrText() reads either form.
+  Value uUtf8Text;
   Ref<Dispatch> pdispVal;  // holds one reference while set
   // With VT_BYREF: the variant the reference points at.
   const Variant* pvarRef = nullptr;
@@ -107,10 +112,14 @@ class Variant {
   static Variant ofCurrency(std::int64_t nTenThousandths);
   static Variant ofDecimal(const Decimal& decimal);
   static Variant ofBstr(std::u16string cText);
+  // uText must be a string of well-formed UTF-8; it is shared, not copied.
+  static Variant ofUtf8Text(Value uText);
   static Variant ofDispatch(Ref<Dispatch> pDispatch);
   // A reference to target, typed as target is (or VT_VARIANT when byVariant).
   static Variant byRef(const Variant& target, bool byVariant = false);
 
+  // The text of a VT_BSTR in UTF-16, whichever form holds it.
+  std::u16string bstrText() const;
   // The variant a by-reference chain ends at; this one when not by reference.
   const Variant& readThrough() const noexcept;
   // Back to VT_EMPTY, releasing a held object.

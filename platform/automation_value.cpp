@@ -80,6 +80,7 @@ Value valueFromVariant(const Variant& vResult, const DispatchWrapper& wrapDispat
     case VT_NULL:
       return {};
     case VT_BSTR:
+      if (variant.uUtf8Text.isString()) return variant.uUtf8Text;
       return Value::string(utf8FromUtf16(variant.bstrVal));
     case VT_BOOL:
       return Value::logical(variant.nInt != VARIANT_FALSE);

@@ -1,9 +1,11 @@
 #include "platform/http_reply_reader.h"
 
 #include <algorithm>
+#include <new>
 #include <string_view>
 
 #include "core/ascii_case.h"
+#include "platform/large_pages.h"
 #include "platform/transport_policy.h"
 
 namespace ws {
@@ -39,6 +41,7 @@ HttpReplyReader::State HttpReplyReader::feed(const char* pBytes, std::size_t nBy
   if (eState != State::Reading || nBytes == 0) return eState;
   nReceived += nBytes;
   const std::size_t nParsed = http_parser_execute(&parser, &settings, pBytes, nBytes);
+  if (lOutOfMemory) throw std::bad_alloc();
   if (eState != State::Reading) return eState;
   if (parser.http_errno != HPE_OK || nParsed != nBytes)
     return fail(std::string("the answer is not valid HTTP (") +
@@ -64,7 +67,7 @@ int HttpReplyReader::onMessageBegin(http_parser* pParser) {
   HttpReplyReader& self = readerOf(pParser);
   self.lHeadersDone = false;
   self.cContentType.clear();
-  self.cBody.clear();
+  self.oBody.clear();
   return 0;
 }
 
@@ -116,17 +119,35 @@ int HttpReplyReader::onHeadersComplete(http_parser* pParser) {
               std::to_string(self.nMaxBodyBytes) + " bytes");
     return -1;
   }
+  // A body of known length gets its room at once: no growth while it
+  // arrives, and memory that cannot hold it fails before any of it is read.
+  if ((pParser->flags & F_CONTENTLENGTH) && !lNoBody) {
+    try {
+      self.oBody.reserve(static_cast<std::size_t>(pParser->content_length));
+      adviseLargePages(self.oBody.room());
+    } catch (const std::bad_alloc&) {
+      self.lOutOfMemory = true;
+      return -1;
+    }
+  }
   return 0;
 }
 
 int HttpReplyReader::onBody(http_parser* pParser, const char* pAt, std::size_t nLength) {
   HttpReplyReader& self = readerOf(pParser);
-  if (nLength > self.nMaxBodyBytes - self.cBody.size()) {
+  if (nLength > self.nMaxBodyBytes - self.oBody.size()) {
     self.fail("the answer is larger than the reply size cap of " +
               std::to_string(self.nMaxBodyBytes) + " bytes");
     return 1;
   }
-  self.cBody.append(pAt, nLength);
+  try {
+    const std::size_t nRoomBefore = self.oBody.capacity();
+    self.oBody.append({pAt, nLength});
+    if (self.oBody.capacity() != nRoomBefore) adviseLargePages(self.oBody.room());
+  } catch (const std::bad_alloc&) {
+    self.lOutOfMemory = true;
+    return 1;
+  }
   return 0;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/text_buffer.h"
+
 namespace ws {
 
 // Reads one HTTP/1.x answer from the bytes of a connection, by the transport
@@ -20,6 +22,7 @@ class HttpReplyReader {
   HttpReplyReader(const HttpReplyReader&) = delete;
   HttpReplyReader& operator=(const HttpReplyReader&) = delete;
 
+  // Throws std::bad_alloc when the body cannot grow.
   State feed(const char* pBytes, std::size_t nBytes);
   // The connection ended; lCloseNotice tells whether TLS said goodbye first.
   State endOfStream(bool lCloseNotice);
@@ -27,7 +30,7 @@ class HttpReplyReader {
   State state() const { return eState; }
   int status() const { return nStatus; }
   const std::string& contentType() const { return cContentType; }
-  std::string& body() { return cBody; }
+  TextBuffer& body() { return oBody; }
   // Why the answer failed, for people.
   const std::string& problem() const { return cProblem; }
   std::uint64_t bytesReceived() const { return nReceived; }
@@ -54,7 +57,8 @@ class HttpReplyReader {
   std::string cField;
   std::string cValue;
   std::string cContentType;
-  std::string cBody;
+  TextBuffer oBody;
+  bool lOutOfMemory = false;  // the parser is C: the failure waits for feed
   std::string cProblem;
   std::uint64_t nReceived = 0;
 };

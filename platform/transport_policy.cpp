@@ -198,8 +198,16 @@ ScopedTransportPolicy::~ScopedTransportPolicy() {
   scoped = std::move(previous);
 }
 
+namespace {
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+}  // namespace
+
 void skipByteOrderMark(std::string& cBody) {
-  if (cBody.starts_with("\xEF\xBB\xBF")) cBody.erase(0, 3);
+  if (cBody.starts_with(kUtf8ByteOrderMark)) cBody.erase(0, kUtf8ByteOrderMark.size());
+}
+
+void skipByteOrderMark(TextBuffer& body) noexcept {
+  if (body.view().starts_with(kUtf8ByteOrderMark)) body.dropPrefix(kUtf8ByteOrderMark.size());
 }
 
 std::string secondsText(std::chrono::milliseconds nSpan) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text_buffer.h"
+
 namespace ws {
 
 // Where a request goes first: straight to the host, or through an HTTP proxy
@@ -94,6 +96,7 @@ bool noProxyMatches(std::string_view cNoProxy, std::string_view cHost);
 // Drops a UTF-8 byte-order mark that starts a reply: a server script saved
 // with one puts it before every answer, and the reader takes only JSON.
 void skipByteOrderMark(std::string& cBody);
+void skipByteOrderMark(TextBuffer& body) noexcept;
 
 // "60 s", or "0.25 s" for a window shortened below whole seconds.
 std::string secondsText(std::chrono::milliseconds nSpan);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/event_guard.h"
 #include "platform/http_reply_reader.h"
@@ -167,8 +168,8 @@ class Exchange {
     HttpExchangeResult answer;
     answer.nStatus = reader.status();
     answer.cContentType = reader.contentType();
-    answer.cBody = std::move(reader.body());
-    skipByteOrderMark(answer.cBody);
+    skipByteOrderMark(reader.body());
+    answer.uBody = reader.body().takeValue();
     return answer;
   }
 
@@ -177,8 +178,9 @@ class Exchange {
 
   void readAvailable(const Finish& finish) {
     while (socket.bytesAvailable() > 0 && reader.state() == HttpReplyReader::State::Reading) {
-      const QByteArray aChunk = socket.read(64 * 1024);
-      reader.feed(aChunk.constData(), static_cast<std::size_t>(aChunk.size()));
+      const qint64 nRead = socket.read(aChunk.data(), static_cast<qint64>(aChunk.size()));
+      if (nRead <= 0) break;
+      reader.feed(aChunk.data(), static_cast<std::size_t>(nRead));
     }
     watch.progress(reader.bytesReceived());
     settle(finish);
@@ -227,6 +229,8 @@ class Exchange {
   bool lCloseNotice = false;
   QStringList aTlsErrors;
   std::optional<HttpExchangeResult> result;
+  // Read into one buffer for the whole exchange, not a fresh array a read.
+  std::vector<char> aChunk = std::vector<char>(256 * 1024);
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/value.h"
+
 namespace ws {
 
 // One synchronous HTTP/1.1 exchange on a Qt Network TLS socket, the transfer
@@ -34,7 +36,7 @@ struct HttpExchangeResult {
   std::string cFailureText;  // names the cause, for people
   int nStatus = 0;           // HTTP status of the answer
   std::string cContentType;
-  std::string cBody;  // without a leading UTF-8 byte-order mark
+  Value uBody;  // a string, without a leading UTF-8 byte-order mark
 };
 
 // Sends the request once, on a connection of its own, and waits for the whole

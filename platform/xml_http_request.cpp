@@ -1,11 +1,11 @@
 #include "platform/xml_http_request.h"
 
 #include <QString>
-#include <QStringDecoder>
 #include <QUrl>
 #include <algorithm>
 
 #include "core/text_encoding.h"
+#include "platform/xml_http_text.h"
 
 namespace ws {
 
@@ -55,21 +55,6 @@ bool readSwitch(const Variant& vArg, bool& lValue) {
     return true;
   }
   return false;
-}
-
-// The charset named by a Content-Type value, or UTF-8.
-std::u16string decodeBody(const std::string& cContentType, const std::string& cBody) {
-  std::optional<QStringConverter::Encoding> eEncoding;
-  const QString cType = QString::fromLatin1(cContentType);
-  const qsizetype nAt = cType.indexOf(QLatin1String("charset="), 0, Qt::CaseInsensitive);
-  if (nAt >= 0) {
-    QString cName = cType.mid(nAt + 8).section(';', 0, 0).trimmed();
-    cName.remove('"');
-    eEncoding = QStringConverter::encodingForName(cName.toLatin1().constData());
-  }
-  QStringDecoder decoder(eEncoding.value_or(QStringConverter::Utf8));
-  const QString cText = decoder(QByteArray::fromStdString(cBody));
-  return cText.toStdU16String();
 }
 
 HRESULT statusOfFailure(HttpExchangeFailure eFailure) {
@@ -178,8 +163,7 @@ HRESULT XmlHttpRequest::send(const std::vector<Variant>& aArgs, ExcepInfo* pExce
 }
 
 HRESULT XmlHttpRequest::responseText(Variant& vResult) const {
-  if (eStage == Stage::Answered)
-    vResult = Variant::ofBstr(decodeBody(answer.cContentType, answer.cBody));
+  if (eStage == Stage::Answered) vResult = responseTextOf(answer.cContentType, answer.uBody);
   return S_OK;
 }
 

@@ -1,47 +1,95 @@
 // The invoicing reply (100 MB from gen_invoices.py; WSCHECK_INVOICES names the
-// file) from the loopback HTTPS service to the Value the browser gets, through
-// both HTTP stacks, in three steps timed apart:
+// file) from an HTTPS server on loopback to the Value the browser gets, and
+// on to the first painted window, through both HTTP stacks.
+//
+// The server is nginx when WSCHECK_TRANSFER_URL names it (run-transfer-bench
+// --nginx starts one), else the tests' HTTPS service in this process.
+//
+// Steps, timed apart:
 //   transfer  the POST and the whole answer in memory (libcurl: perform into
 //             the download buffer; request object: SEND)
-//   copy      the answer as the program's reply text (takeDownload;
-//             RESPONSETEXT, which converts UTF-8 to UTF-16 to code page 437)
+//   handover  the answer as the program's reply text (the download buffer
+//             handed over; RESPONSETEXT)
 //   decode    the reply rule on that text
-// Counters: bytes_per_second over the reply's size, and held_MB, the heap the
-// step's result holds (the download buffer, the text, the decoded tree).
+// and the whole road: the query itself (RECUPERAINFOCURL, RECUPERAINFO), from
+// its start to the first paint of its data browser's grid; key_ms is the
+// last iteration's Down on that grid until the repaint that answers it.
+// Counters: bytes_per_second over the reply's size; held_MB, the heap the
+// step's result holds; peak_x, the process's peak resident memory over the
+// reply's size (meaningful in a run of one case).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
-#include <QCoreApplication>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <span>
+#include <optional>
 
 #include "app/curl_handle.h"
+#include "app/recupera_info.h"
+#include "app/recupera_info_curl.h"
+#include "app/service_request.h"
 #include "app/tole_auto.h"
-#include "bench/bench_inputs.h"
 #include "bench/heap_usage.h"
 #include "core/reply.h"
 #include "core/value_map.h"
+#include "net/internet_probe.h"
+#include "platform/transport_policy.h"
 #include "tests/support/https_test_service.h"
+#include "ui/grid_widget.h"
 
-namespace ws::bench {
+namespace ws {
+namespace bench {
 
 namespace {
 
-constexpr const char* kReplyName = "invoices_100mb";
 constexpr const char* kBody = R"({"ano":"2026","usua":"bench","pass":"bench"})";
 constexpr int kIterations = 3;
 
-const BenchInput& replyFile() {
-  return benchInput(kReplyName);
+std::string invoicesPath() {
+  const char* pPath = std::getenv("WSCHECK_INVOICES");
+  return pPath ? pPath : "/tmp/wscheck-bench/invoices_100mb.json";
 }
 
-// The loopback service, answering every request with the reply file; its
-// authority is trusted through SSL_CERT_FILE, as the program is told to.
-HttpsTestService& service() {
+// The reply's size, from the file; 0 when it is missing.
+std::size_t replySize() {
+  static const std::size_t nSize = [] {
+    struct stat info {};
+    return ::stat(invoicesPath().c_str(), &info) == 0 ? static_cast<std::size_t>(info.st_size)
+                                                      : std::size_t{0};
+  }();
+  return nSize;
+}
+
+const char* externalUrl() {
+  const char* pUrl = std::getenv("WSCHECK_TRANSFER_URL");
+  return pUrl && *pUrl ? pUrl : nullptr;
+}
+
+std::string fileBytes(const std::string& cPath) {
+  std::string cBytes;
+  if (FILE* pFile = std::fopen(cPath.c_str(), "rb")) {
+    cBytes.resize(replySize());
+    cBytes.resize(std::fread(cBytes.data(), 1, cBytes.size(), pFile));
+    std::fclose(pFile);
+  }
+  return cBytes;
+}
+
+// The loopback service in this process, answering every request with the
+// reply file; its authority is trusted through SSL_CERT_FILE, as the
+// program is told to.
+HttpsTestService& inProcessService() {
   static std::unique_ptr<HttpsTestService> pService = [] {
     HttpsTestServiceOptions options;
-    options.defaultReply = {200, "application/json; charset=utf-8", replyFile().cBytes,
+    options.defaultReply = {200, "application/json; charset=utf-8", fileBytes(invoicesPath()),
                             ReplyFault::None};
     auto pStarted = std::make_unique<HttpsTestService>(std::move(options));
     setenv("SSL_CERT_FILE", pStarted->caFile().c_str(), 1);
@@ -50,9 +98,15 @@ HttpsTestService& service() {
   return *pService;
 }
 
+std::string serviceUrl() {
+  if (const char* pUrl = externalUrl()) return pUrl;
+  return inProcessService().url();
+}
+
 bool skipWithoutReply(benchmark::State& state) {
-  if (replyFile().cError.empty()) return false;
-  const std::string cWhy = replyFile().cError + " (bench/transfer/run-transfer-bench makes it)";
+  if (replySize() > 0) return false;
+  const std::string cWhy =
+      invoicesPath() + " is missing (bench/transfer/run-transfer-bench makes it)";
   state.SkipWithError(cWhy.c_str());
   return true;
 }
@@ -62,8 +116,14 @@ double megabytes(std::size_t nBytes) {
 }
 
 void countReplyBytes(benchmark::State& state) {
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<std::int64_t>(replyFile().cBytes.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(replySize()));
+}
+
+void countPeakMemory(benchmark::State& state) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_x"] = static_cast<double>(usage.ru_maxrss) * 1024.0 /
+                             static_cast<double>(std::max<std::size_t>(replySize(), 1));
 }
 
 template <class Step>
@@ -76,7 +136,7 @@ double secondsOf(Step&& step) {
 // --- libcurl, configured as the query configures it.
 
 void configureQuery(CurlHandle& handle) {
-  handle.setUrl(service().url());
+  handle.setUrl(serviceUrl());
   handle.setupDownloadBuffer();
   handle.setPeerVerification(Value::integer(1));
   handle.followTransportPolicy(transportPolicy());
@@ -87,35 +147,40 @@ void configureQuery(CurlHandle& handle) {
 }
 
 bool transferred(CurlHandle& handle) {
-  return handle.perform() == 0 && handle.length() == replyFile().cBytes.size();
+  return handle.perform() == 0 && handle.length() == replySize();
+}
+
+Value handedOver(CurlHandle& handle) {
+  TextBuffer download = handle.handOverDownload();
+  skipByteOrderMark(download);
+  return download.takeValue();
 }
 
 void BM_CurlTransfer(benchmark::State& state) {
   if (skipWithoutReply(state)) return;
-  std::size_t nHeld = 0;
   for (auto _ : state) {
     CurlHandle handle;
     configureQuery(handle);
     bool lDone = false;
     state.SetIterationTime(secondsOf([&] { lDone = transferred(handle); }));
     if (!lDone) return state.SkipWithError("the transfer failed");
-    nHeld = handle.capacity();
   }
   countReplyBytes(state);
-  state.counters["held_MB"] = megabytes(nHeld);
+  state.counters["held_MB"] = megabytes(replySize());
 }
 
-void BM_CurlCopy(benchmark::State& state) {
+void BM_CurlHandover(benchmark::State& state) {
   if (skipWithoutReply(state)) return;
-  CurlHandle handle;
-  configureQuery(handle);
-  if (!transferred(handle)) return state.SkipWithError("the transfer failed");
   for (auto _ : state) {
-    std::string cReply = handle.takeDownload();
-    benchmark::DoNotOptimize(cReply.data());
+    state.PauseTiming();
+    CurlHandle handle;
+    configureQuery(handle);
+    if (!transferred(handle)) return state.SkipWithError("the transfer failed");
+    state.ResumeTiming();
+    const Value cReply = handedOver(handle);
+    benchmark::DoNotOptimize(cReply.str().data());
   }
   countReplyBytes(state);
-  state.counters["held_MB"] = megabytes(replyFile().cBytes.size());
 }
 
 void runDecode(benchmark::State& state, std::string_view cReply) {
@@ -137,9 +202,9 @@ void BM_CurlDecode(benchmark::State& state) {
   CurlHandle handle;
   configureQuery(handle);
   if (!transferred(handle)) return state.SkipWithError("the transfer failed");
-  const std::string cReply = handle.takeDownload();
+  const Value cReply = handedOver(handle);
   handle.cleanUp();
-  runDecode(state, cReply);
+  runDecode(state, cReply.str());
 }
 
 // --- The request object, called as the query calls it.
@@ -147,8 +212,7 @@ void BM_CurlDecode(benchmark::State& state) {
 Value sentRequest(double* pSendSeconds = nullptr) {
   Value uHttp = CREATEOBJECT("MSXML2.XMLHTTP");
   auto& oHttp = dynamic_cast<win_oleAuto&>(uHttp.objectRef());
-  const Value aOpen[] = {Value::string("POST"), Value::string(service().url()),
-                         Value::logical(false)};
+  const Value aOpen[] = {Value::string("POST"), Value::string(serviceUrl()), Value::logical(false)};
   oHttp.call("OPEN", aOpen);
   const Value aType[] = {Value::string("content-type"), Value::string("application/json")};
   oHttp.call("SETREQUESTHEADER", aType);
@@ -174,7 +238,7 @@ void BM_AutomationTransfer(benchmark::State& state) {
   countReplyBytes(state);
 }
 
-void BM_AutomationCopy(benchmark::State& state) {
+void BM_AutomationHandover(benchmark::State& state) {
   if (skipWithoutReply(state)) return;
   const Value uHttp = sentRequest();
   std::size_t nLength = 0;
@@ -185,7 +249,6 @@ void BM_AutomationCopy(benchmark::State& state) {
   }
   if (nLength == 0) return state.SkipWithError("no reply text");
   countReplyBytes(state);
-  state.counters["held_MB"] = megabytes(nLength);
 }
 
 void BM_AutomationDecode(benchmark::State& state) {
@@ -194,23 +257,110 @@ void BM_AutomationDecode(benchmark::State& state) {
   runDecode(state, cReply.str());
 }
 
-BENCHMARK(BM_CurlTransfer)->Unit(benchmark::kMillisecond)->Iterations(kIterations)->UseManualTime();
-BENCHMARK(BM_CurlCopy)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
-BENCHMARK(BM_CurlDecode)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
-BENCHMARK(BM_AutomationTransfer)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(kIterations)
-    ->UseManualTime();
-BENCHMARK(BM_AutomationCopy)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
-BENCHMARK(BM_AutomationDecode)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+// --- The whole road: the query, until its data browser's grid is painted.
+
+// Notes the first paint of a grid, then presses Down on it, notes the paint
+// that answers the key and closes the window, which ends the query's modal
+// loop.
+class FirstGridPaint : public QObject {
+ public:
+  FirstGridPaint() { qApp->installEventFilter(this); }
+  ~FirstGridPaint() override { qApp->removeEventFilter(this); }
+  std::optional<std::chrono::steady_clock::time_point> paintedAt;
+  std::optional<std::chrono::steady_clock::time_point> keyPressedAt;
+  std::optional<std::chrono::steady_clock::time_point> keyAnsweredAt;
+
+ protected:
+  bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+    if (pEvent->type() != QEvent::Paint || keyAnsweredAt) return false;
+    auto* pWidget = qobject_cast<QWidget*>(pObject);
+    auto* pGrid = pWidget ? dynamic_cast<GridWidget*>(pWidget->parentWidget()) : nullptr;
+    if (!pGrid || pGrid->viewport() != pWidget) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (!paintedAt) {
+      paintedAt = now;
+      QTimer::singleShot(0, [this, pTarget = QPointer<QWidget>(pGrid)] {
+        if (!pTarget) return;
+        keyPressedAt = std::chrono::steady_clock::now();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(pTarget, &press);
+        QApplication::sendEvent(pTarget, &release);
+      });
+      return false;
+    }
+    if (!keyPressedAt) return false;
+    keyAnsweredAt = now;
+    QTimer::singleShot(0, [pWindow = QPointer<QWidget>(pWidget->window())] {
+      if (auto* pDialog = qobject_cast<QDialog*>(pWindow.data()))
+        pDialog->reject();
+      else if (pWindow)
+        pWindow->close();
+    });
+    return false;
+  }
+};
+
+template <class Query>
+void runWholeRoad(benchmark::State& state, Query query) {
+  if (skipWithoutReply(state)) return;
+  serviceUrl();  // the service starts outside the timed part
+  double nKeyMs = 0;
+  for (auto _ : state) {
+    FirstGridPaint watch;
+    const auto start = std::chrono::steady_clock::now();
+    query();
+    if (!watch.keyAnsweredAt) return state.SkipWithError("no grid was painted and answered a key");
+    state.SetIterationTime(std::chrono::duration<double>(*watch.paintedAt - start).count());
+    nKeyMs = std::chrono::duration<double, std::milli>(*watch.keyAnsweredAt - *watch.keyPressedAt)
+                 .count();
+  }
+  state.counters["key_ms"] = nKeyMs;
+  countReplyBytes(state);
+  countPeakMemory(state);
+}
+
+void BM_CurlWholeRoad(benchmark::State& state) {
+  runWholeRoad(state, [] { RECUPERAINFOCURL(); });
+}
+
+void BM_AutomationWholeRoad(benchmark::State& state) {
+  runWholeRoad(state, [] { RECUPERAINFO(); });
+}
+
+#define WS_TRANSFER_STEP(name) \
+  BENCHMARK(name)->Unit(benchmark::kMillisecond)->Iterations(kIterations)
+#define WS_TIMED_BY_HAND(name) WS_TRANSFER_STEP(name)->UseManualTime()
+
+WS_TIMED_BY_HAND(BM_CurlTransfer);
+WS_TRANSFER_STEP(BM_CurlHandover);
+WS_TRANSFER_STEP(BM_CurlDecode);
+WS_TIMED_BY_HAND(BM_CurlWholeRoad);
+WS_TIMED_BY_HAND(BM_AutomationTransfer);
+WS_TRANSFER_STEP(BM_AutomationHandover);
+WS_TRANSFER_STEP(BM_AutomationDecode);
+WS_TIMED_BY_HAND(BM_AutomationWholeRoad);
 
 }  // namespace
 
-}  // namespace ws::bench
+}  // namespace bench
+
+// The queries post to the server this run uses and probe this machine.
+std::string serviceEndpoint() {
+  return bench::serviceUrl();
+}
+
+std::string_view probeHost() {
+  return "localhost";
+}
+
+}  // namespace ws
 
 int main(int argc, char** argv) {
-  // The request object waits for its answer in a Qt event loop.
-  QCoreApplication app(argc, argv);
+  // The request object waits for its answer in a Qt event loop, and the
+  // queries open their data browser.
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -50,16 +50,26 @@ TEST_F(CurlTransfer, wrongPassword_bringsTheServiceRefusalAsTheReply) {
   EXPECT_NE(handle.takeDownload().find(R"("estado":"error")"), std::string::npos);
 }
 
-TEST_F(CurlTransfer, downloadBuffer_growsBy65536OnlyWhenAChunkDoesNotFit) {
+// An answer that announces its length gets room for exactly that at once;
+// one framed by the end of the connection grows by half again in 65,536-byte
+// steps.
+TEST_F(CurlTransfer, downloadBuffer_takesTheAnnouncedLengthOrGrowsInSteps) {
   struct Case {
     std::size_t nBodySize;
+    ReplyFault framing;
     std::size_t nCapacity;
   };
-  const Case cases[] = {{0, 65536}, {65536, 65536}, {65537, 131072}, {140000, 196608}};
+  const Case cases[] = {
+      {0, ReplyFault::None, 65536},
+      {65536, ReplyFault::None, 65536},
+      {65537, ReplyFault::None, 65537},
+      {140000, ReplyFault::None, 140000},
+      {140000, ReplyFault::CloseDelimited, 196608},
+  };
   for (const Case& c : cases) {
     std::string cBody(c.nBodySize, 'x');
     if (!cBody.empty()) cBody.back() = 'z';  // shows the last byte arrives in its place
-    service.queueReply({200, "text/plain", cBody, ReplyFault::None});
+    service.queueReply({200, "text/plain", cBody, c.framing});
     CurlHandle handle;
     configureQuery(handle, service.url());
     ASSERT_EQ(handle.perform(), CURLE_OK) << c.nBodySize;

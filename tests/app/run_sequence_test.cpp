@@ -8,6 +8,7 @@
 
 #include "platform/named_guard.h"
 #include "tests/app/child_process.h"
+#include "tests/support/https_test_service.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
@@ -34,12 +35,13 @@ std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> 
 class RunSequence : public testing::Test {
  protected:
   test::ChildResult runProbe(const std::vector<std::string>& aArgs, const std::string& cMode,
-                             const fs::path& program = FRAME_PROBE_PROGRAM) {
-    return test::runChild(program, aArgs,
-                          {{"QT_QPA_PLATFORM", "offscreen"},
-                           {"FRAME_PROBE_MODE", cMode},
-                           {"XDG_RUNTIME_DIR", guards.path().string()}},
-                          work.path());
+                             const fs::path& program = FRAME_PROBE_PROGRAM,
+                             std::vector<test::EnvChange> aMoreEnv = {}) {
+    std::vector<test::EnvChange> aEnv = {{"QT_QPA_PLATFORM", "offscreen"},
+                                         {"FRAME_PROBE_MODE", cMode},
+                                         {"XDG_RUNTIME_DIR", guards.path().string()}};
+    aEnv.insert(aEnv.end(), aMoreEnv.begin(), aMoreEnv.end());
+    return test::runChild(program, aArgs, aEnv, work.path());
   }
   std::string log() const { return test::fileText(work.path() / "qv_out.log"); }
 
@@ -121,6 +123,31 @@ TEST_F(RunSequence, allocationFailureDuringAnEvent_isMemoryExhausted) {
       GTEST_SKIP() << "this build cannot run under an address-space limit";
     EXPECT_EQ(result.nSignal, 0) << cMode << "\n" << result.cErr;
     EXPECT_EQ(result.nExitCode, 1) << cMode << "\n" << result.cErr;
+    EXPECT_NE(log().find("Unrecoverable error 9006: Memory exhausted\n"), std::string::npos)
+        << cMode << "\n"
+        << log();
+    std::filesystem::remove(work.path() / "qv_out.log");
+  }
+}
+
+// An answer larger than the memory left ends the query as memory exhausted
+// on both stacks, never as a failed transfer or an abort: the download
+// buffer cannot grow inside libcurl's callback, the request object's body
+// cannot grow inside its event loop.
+TEST_F(RunSequence, answerLargerThanTheMemoryLeft_isMemoryExhaustedOnBothStacks) {
+  HttpsTestServiceOptions options;
+  options.defaultReply = {200, "application/json",
+                          "{\"facturas\":\"" + std::string(96u << 20, 'x') + "\"}",
+                          ReplyFault::None};
+  HttpsTestService service(std::move(options));
+  for (const char* cMode : {"memory-in-curl-transfer", "memory-in-object-transfer"}) {
+    const test::ChildResult result =
+        runProbe({}, cMode, FRAME_PROBE_PROGRAM,
+                 {{"FRAME_PROBE_URL", service.url()}, {"SSL_CERT_FILE", service.caFile()}});
+    if (result.cOut.find("no memory limit") != std::string::npos)
+      GTEST_SKIP() << "this build cannot run under an address-space limit";
+    EXPECT_EQ(result.nSignal, 0) << cMode << "\n" << result.cErr;
+    EXPECT_EQ(result.nExitCode, 1) << cMode << "\n" << result.cOut << result.cErr;
     EXPECT_NE(log().find("Unrecoverable error 9006: Memory exhausted\n"), std::string::npos)
         << cMode << "\n"
         << log();

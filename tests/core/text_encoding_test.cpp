@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace ws {
 namespace {
 
@@ -62,6 +65,15 @@ TEST(TextEncoding, displayTextIsUtf8OnlyWhenWellFormed) {
   for (const Case& c : cases) {
     EXPECT_EQ(isDisplayUtf8(c.cBytes), c.lUtf8) << c.cBytes;
     EXPECT_EQ(displayText(c.cBytes), c.cShown) << c.cBytes;
+    // The check runs eight ASCII bytes a step: the same answer wherever the
+    // sequence falls in a word, ASCII on both sides.
+    const bool lAscii = std::all_of(c.cBytes.begin(), c.cBytes.end(),
+                                    [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+    for (std::size_t nPad = 0; nPad < 17; ++nPad) {
+      const std::string cPadded = std::string(nPad, 'p') + c.cBytes + std::string(nPad % 9, 'q');
+      EXPECT_EQ(isWellFormedUtf8(cPadded), c.lUtf8 || lAscii) << c.cBytes << " at " << nPad;
+      EXPECT_EQ(isDisplayUtf8(cPadded), c.lUtf8) << c.cBytes << " at " << nPad;
+    }
   }
 }
 
@@ -122,6 +134,27 @@ TEST(TextEncoding, appendUtf8WritesEachLengthAndReplacesSurrogates) {
        {U'A', U'\u00f1', U'\u20ac', U'\U0001F600', char32_t(0xD800), char32_t(0x110000)})
     appendUtf8(out, nCode);
   EXPECT_EQ(out, "A\xC3\xB1\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
+// The word-at-a-time check against an oracle of its own: ill-formed bytes
+// never survive a round trip through UTF-16 unchanged, well-formed ones
+// always do. Random mixes of accented text, characters of every length and
+// broken sequences, at every alignment.
+TEST(TextEncoding, wellFormedCheckAgreesWithTheRoundTrip) {
+  const std::string aPieces[] = {
+      "facturas",     "Jos\xC3\xA9",  "\xE2\x82\xAC",       "\xF0\x9F\x98\x80",
+      "\xEF\xBF\xBD", "\xEF\xBF\xBE", std::string(1, '\0'), "\x80",
+      "\xC0\xAF",     "\xED\xA0\x80", "\xF4\x90\x80\x80",   "\xE2\x82",
+      "\xFF",         "\xE9",         "01234567",
+  };
+  std::mt19937 random(14);
+  for (int nRound = 0; nRound < 20000; ++nRound) {
+    std::string cText(random() % 9, 'a');
+    for (int i = static_cast<int>(random() % 6); i > 0; --i)
+      cText += aPieces[random() % std::size(aPieces)];
+    const bool lRoundTrips = utf8FromUtf16(utf16FromUtf8(cText)) == cText;
+    ASSERT_EQ(isWellFormedUtf8(cText), lRoundTrips) << testing::PrintToString(cText);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Any bytes as a reply: the reader must not fault (the sanitizers watch),
 // and its tree and literal form must be those of the plain decoder.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +10,37 @@
 #include <string_view>
 
 #include "core/reply.h"
+#include "core/text_buffer.h"
+#include "core/text_encoding.h"
 #include "tests/core/plain_json.h"
 #include "ui/value_text.h"
+
+namespace {
+
+// The same bytes as they arrive from the network: in pieces into the
+// download buffer, handed over as the reply text, and judged UTF-8 or not by
+// the word-at-a-time check, which must agree with a round trip through UTF-16
+// (ill-formed bytes never survive it unchanged).
+void checkTransferPath(std::string_view cReply) {
+  ws::TextBuffer buffer;
+  for (std::size_t nAt = 0; nAt < cReply.size();) {
+    const std::size_t nPiece = std::min<std::size_t>(cReply.size() - nAt, 1 + nAt % 4093);
+    buffer.append(cReply.substr(nAt, nPiece));
+    nAt += nPiece;
+  }
+  if (buffer.takeValue().str() != cReply) {
+    std::fprintf(stderr, "the download buffer changed the reply\n");
+    std::abort();
+  }
+  const bool lRoundTrips = ws::utf8FromUtf16(ws::utf16FromUtf8(cReply)) == cReply;
+  if (ws::isWellFormedUtf8(cReply) != lRoundTrips) {
+    std::fprintf(stderr, "the UTF-8 check says %d, the round trip %d\n",
+                 ws::isWellFormedUtf8(cReply), lRoundTrips);
+    std::abort();
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
   const std::string_view cReply(reinterpret_cast<const char*>(pData), nSize);
@@ -28,5 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     std::fprintf(stderr, "literal forms differ for the same tree:\n%s\n", cLiteral.c_str());
     std::abort();
   }
+  checkTransferPath(cReply);
   return 0;
 }

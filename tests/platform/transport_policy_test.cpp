@@ -111,7 +111,7 @@ ReaderOutcome readAnswer(const std::string& cWire, bool lCloseNotice, std::size_
   for (std::size_t n = 0; n < cWire.size(); n += nStep)
     reader.feed(cWire.data() + n, std::min(nStep, cWire.size() - n));
   reader.endOfStream(lCloseNotice);
-  return {reader.state(), reader.status(), reader.body()};
+  return {reader.state(), reader.status(), std::string(reader.body().view())};
 }
 
 TEST(HttpReplyReader, framesAndRulesAnswersAlikeHoweverTheBytesArrive) {

@@ -81,7 +81,7 @@ TEST_F(HttpRequestOverService, responseTextIsTheBodyWhateverTheStatus) {
     ASSERT_EQ(request.send(u"{}"), S_OK) << c.reply.nStatus << " " << request.description();
     const Variant vText = request.responseText();
     EXPECT_EQ(vText.vt, VT_BSTR);
-    EXPECT_EQ(vText.bstrVal, c.cText) << c.reply.nStatus << " " << c.reply.cBody;
+    EXPECT_EQ(vText.bstrText(), c.cText) << c.reply.nStatus << " " << c.reply.cBody;
   }
 }
 

@@ -16,7 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/curl_handle.h"
 #include "app/run_sequence.h"
+#include "app/tole_auto.h"
 #include "core/call_frames.h"
 #include "core/error_launch.h"
 #include "core/process_state.h"
@@ -24,6 +26,7 @@
 #include "core/value_map.h"
 #include "platform/event_guard.h"
 #include "platform/modal_loop.h"
+#include "platform/transport_policy.h"
 #include "ui/xbrowse.h"
 
 namespace {
@@ -128,6 +131,42 @@ void memoryInToolkit() {
   say("after dialog");
 }
 
+// The transfer of an answer larger than the memory left, from the service
+// the test started (FRAME_PROBE_URL), as each query makes it.
+std::string answerUrl() {
+  const char* pUrl = std::getenv("FRAME_PROBE_URL");
+  return pUrl ? pUrl : "";
+}
+
+void memoryInCurlTransfer() {
+  ws::CallFrame oFrame("RECUPERAINFOCURL", "frame_probe.cpp", 3);
+  ws::CurlHandle HCURL;
+  HCURL.setUrl(answerUrl());
+  HCURL.setupDownloadBuffer();
+  HCURL.followTransportPolicy(ws::transportPolicy());
+  if (!limitAddressSpace(kHeadroom)) {
+    say("no memory limit");
+    return;
+  }
+  say("perform ended with " + std::to_string(HCURL.perform()));
+}
+
+void memoryInObjectTransfer() {
+  ws::CallFrame oFrame("RECUPERAINFO", "frame_probe.cpp", 4);
+  ws::Value uHttp = ws::CREATEOBJECT("MSXML2.XMLHTTP");
+  auto& oHttp = dynamic_cast<ws::win_oleAuto&>(uHttp.objectRef());
+  const ws::Value aOpen[] = {ws::Value::string("POST"), ws::Value::string(answerUrl()),
+                             ws::Value::logical(false)};
+  oHttp.call("OPEN", aOpen);
+  if (!limitAddressSpace(kHeadroom)) {
+    say("no memory limit");
+    return;
+  }
+  const ws::Value aBody[] = {ws::Value::string("{}")};
+  oHttp.call("SEND", aBody);
+  say("send returned");
+}
+
 void probeMain(const std::vector<std::string>& aArgs) {
   ws::CallFrame oFrame("MAIN", "frame_probe.cpp", 1);
   std::string cArgs = "main args:";
@@ -142,6 +181,8 @@ void probeMain(const std::vector<std::string>& aArgs) {
   if (cChosen == "exception") throw std::runtime_error("probe failure");
   if (cChosen == "memory-in-browser") memoryInBrowser();
   if (cChosen == "memory-in-toolkit") memoryInToolkit();
+  if (cChosen == "memory-in-curl-transfer") memoryInCurlTransfer();
+  if (cChosen == "memory-in-object-transfer") memoryInObjectTransfer();
   say("main done");
 }
 

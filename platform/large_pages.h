@@ -1,0 +1,13 @@
+#pragma once
+
+#include <span>
+
+namespace ws {
+
+// Asks the kernel to back a large block with huge pages where it can: an
+// answer of hundreds of megabytes then costs a few hundred page faults
+// instead of tens of thousands as it is written. A hint only; nothing changes
+// where it is refused, and blocks below a few huge pages are left alone.
+void adviseLargePages(std::span<const char> aBlock) noexcept;
+
+}  // namespace ws
