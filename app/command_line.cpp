@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "core/ascii_case.h"
+#include "values/ascii_case.h"
 
 namespace ws {
 

@@ -5,8 +5,8 @@
 #include "app/recupera_info.h"
 #include "app/recupera_info_curl.h"
 #include "app/settings.h"
-#include "core/call_frames.h"
-#include "core/process_state.h"
+#include "runtime/call_frames.h"
+#include "runtime/process_state.h"
 #include "ui/message_box.h"
 
 namespace ws {

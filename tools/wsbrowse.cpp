@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
+#include "browser/browser_dialog.h"
+#include "browser/data_kind.h"
+#include "browser/xbrowse.h"
 #include "platform/event_guard.h"
-#include "ui/browser_dialog.h"
-#include "ui/data_kind.h"
 #include "ui/message_box.h"
-#include "ui/xbrowse.h"
 
 namespace {
 

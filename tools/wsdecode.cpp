@@ -15,9 +15,9 @@
 #include <sstream>
 #include <string>
 
-#include "core/reply.h"
+#include "json/reply.h"
 #include "tools/value_tree.h"
-#include "ui/value_text.h"
+#include "values/value_text.h"
 
 namespace {
 

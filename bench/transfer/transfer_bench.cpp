@@ -16,13 +16,13 @@
 #include <memory>
 #include <span>
 
-#include "app/curl_handle.h"
 #include "app/tole_auto.h"
 #include "bench/bench_inputs.h"
 #include "bench/heap_usage.h"
-#include "core/reply.h"
-#include "core/value_map.h"
+#include "json/reply.h"
+#include "net/curl_handle.h"
 #include "tests/support/https_test_service.h"
+#include "values/value_map.h"
 
 namespace ws::bench {
 

@@ -9,7 +9,7 @@
 #include "app/query_texts.h"
 #include "app/recupera_info.h"
 #include "app/recupera_info_curl.h"
-#include "platform/transport_policy.h"
+#include "net/transport_policy.h"
 #include "tests/app/query_fixture.h"
 #include "tests/support/tunnel_proxy.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/reply.h"
-#include "tests/core/plain_json.h"
-#include "ui/value_text.h"
+#include "json/reply.h"
+#include "tests/json/plain_json.h"
+#include "values/value_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
   const std::string_view cReply(reinterpret_cast<const char*>(pData), nSize);

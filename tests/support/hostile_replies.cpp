@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/json_writer.h"
+#include "json/json_writer.h"
 
 namespace ws::test {
 

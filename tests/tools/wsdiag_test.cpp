@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/transport_policy.h"
+#include "net/transport_policy.h"
 #include "tests/support/https_test_service.h"
 #include "tests/support/scoped_cert_file.h"
 #include "tests/support/service_account.h"
