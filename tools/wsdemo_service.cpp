@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "tests/support/https_test_service.h"
-#include "tools/wsdemo_invoice.h"
+#include "testing/https_test_service.h"
+#include "testing/wsdemo_invoice.h"
 
 namespace {
 

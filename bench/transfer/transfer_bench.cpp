@@ -21,7 +21,7 @@
 #include "bench/heap_usage.h"
 #include "json/reply.h"
 #include "net/curl_handle.h"
-#include "tests/support/https_test_service.h"
+#include "testing/https_test_service.h"
 #include "values/value_map.h"
 
 namespace ws::bench {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tests/app/query_target.h"
-#include "tests/browser/xbrowse_window_fixture.h"
-#include "tests/net/curl_test_fixture.h"
+#include "tests/support/curl_test_fixture.h"
+#include "tests/support/xbrowse_window_fixture.h"
 #include "values/date.h"
 
 namespace ws {

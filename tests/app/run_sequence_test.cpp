@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/named_guard.h"
-#include "tests/app/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 

@@ -7,7 +7,7 @@
 #include "automation/automation_status.h"
 #include "net/transport_policy.h"
 #include "tests/app/tole_auto_fixture.h"
-#include "tests/net/curl_test_fixture.h"
+#include "tests/support/curl_test_fixture.h"
 
 // The request object reached through the wrapper, as the service query uses
 // it, against the loopback HTTPS service.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "automation/xml_http_request.h"
-#include "tests/support/https_test_service.h"
+#include "testing/https_test_service.h"
 #include "tests/support/scoped_cert_file.h"
 
 namespace ws {

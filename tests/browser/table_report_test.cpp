@@ -14,12 +14,12 @@
 #include <sstream>
 
 #include "json/json_reader.h"
-#include "tests/grid/grid_fixture.h"
+#include "tests/support/grid_fixture.h"
 #include "tests/support/tool_output.h"
 #include "values/value_map.h"
 
 #ifndef WSCHECK_BENCH_DATA
-#define WSCHECK_BENCH_DATA "../shared/bench-data"
+#define WSCHECK_BENCH_DATA "bench/data"
 #endif
 
 namespace ws {
@@ -92,10 +92,11 @@ std::string fileText(const std::string& cPath) {
   return text.str();
 }
 
-// The catalog's "performances" list: from the shared benchmark data when it
-// sits beside the checkout, otherwise records of the same nine keys and
-// kinds of value (ids, nulls, nested price and seat lists, times), written
-// here, so that a checkout alone runs the test.
+// The catalog's "performances" list: from the benchmark data folder when it
+// holds citm_catalog.json (bench/data does not: the file is third-party),
+// otherwise records of the same nine keys and kinds of value (ids, nulls,
+// nested price and seat lists, times), written here, so that a checkout
+// alone runs the test.
 std::string performancesReply() {
   const std::string cShared = fileText(WSCHECK_BENCH_DATA "/citm_catalog.json");
   if (!cShared.empty()) return cShared;

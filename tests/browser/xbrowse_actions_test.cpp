@@ -10,8 +10,8 @@
 
 #include "browser/xbrowse.h"
 #include "grid/txbrowse.h"
+#include "tests/support/xbrowse_window_fixture.h"
 #include "values/value_map.h"
-#include "xbrowse_window_fixture.h"
 
 namespace ws {
 namespace {

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "browser/xbrowse.h"
-#include "xbrowse_window_fixture.h"
+#include "tests/support/xbrowse_window_fixture.h"
 
 namespace ws {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "browser/expression_prompt.h"
+#include "tests/support/xbrowse_modal_driver.h"
 #include "ui/input_box.h"
 #include "values/value_map.h"
-#include "xbrowse_modal_driver.h"
 
 namespace ws {
 namespace {

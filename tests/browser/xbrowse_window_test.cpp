@@ -9,8 +9,8 @@
 
 #include "browser/xbrowse.h"
 #include "runtime/process_state.h"
+#include "tests/support/xbrowse_window_fixture.h"
 #include "values/value_map.h"
-#include "xbrowse_window_fixture.h"
 
 namespace ws {
 namespace {

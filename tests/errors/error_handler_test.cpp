@@ -15,7 +15,7 @@
 #include "runtime/error_launch.h"
 #include "runtime/process_state.h"
 #include "runtime/quit_request.h"
-#include "tests/app/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/exit_steps_trail.h"
 #include "tests/support/scratch_folder.h"
 

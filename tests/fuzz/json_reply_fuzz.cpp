@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "json/reply.h"
-#include "tests/json/plain_json.h"
+#include "tests/support/plain_json.h"
 #include "values/value_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "tests/grid/big_values.h"
-#include "tests/grid/grid_fixture.h"
 #include "tests/grid/grid_test_data.h"
+#include "tests/support/grid_fixture.h"
 #include "values/bounded_text.h"
 #include "values/value_map.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "json/json_reader.h"
-#include "tests/grid/grid_fixture.h"
 #include "tests/grid/grid_test_data.h"
+#include "tests/support/grid_fixture.h"
 
 namespace ws {
 namespace {

@@ -4,8 +4,8 @@
 #include <QDialog>
 #include <QScrollBar>
 
-#include "tests/grid/grid_fixture.h"
 #include "tests/grid/grid_test_data.h"
+#include "tests/support/grid_fixture.h"
 
 namespace ws {
 namespace {

@@ -3,8 +3,8 @@
 #include <QMenu>
 
 #include "grid/grid_input.h"
-#include "tests/grid/grid_fixture.h"
 #include "tests/grid/grid_test_data.h"
+#include "tests/support/grid_fixture.h"
 
 namespace ws {
 namespace {

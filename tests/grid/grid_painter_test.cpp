@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "tests/grid/grid_fixture.h"
 #include "tests/grid/grid_test_data.h"
+#include "tests/support/grid_fixture.h"
 
 namespace ws {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/grid/grid_fixture.h"
 #include "tests/grid/grid_test_data.h"
+#include "tests/support/grid_fixture.h"
 
 namespace ws {
 namespace {

@@ -17,8 +17,8 @@
 #include <string_view>
 
 #include "json/reply.h"
-#include "tests/json/json_reply_generator.h"
-#include "tests/json/plain_json.h"
+#include "tests/support/json_reply_generator.h"
+#include "tests/support/plain_json.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define WSCHECK_SANITIZED 1

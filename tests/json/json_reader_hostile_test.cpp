@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "json/json_reader.h"
-#include "tests/support/hostile_replies.h"
+#include "testing/hostile_replies.h"
 #include "values/key_hash.h"
 #include "values/value_map.h"
 

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "tests/net/curl_test_fixture.h"
+#include "tests/support/curl_test_fixture.h"
 
 namespace ws {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tests/net/curl_test_fixture.h"
+#include "tests/support/curl_test_fixture.h"
 
 namespace ws {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "net/transport_policy.h"
-#include "tests/support/https_test_service.h"
+#include "testing/https_test_service.h"
+#include "testing/service_account.h"
 #include "tests/support/scoped_cert_file.h"
-#include "tests/support/service_account.h"
 #include "tools/diagnosis.h"
 #include "tools/diagnosis_text.h"
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "browser/browser_dialog.h"
-#include "tests/browser/xbrowse_window_fixture.h"
+#include "tests/support/xbrowse_window_fixture.h"
 
 namespace ws::e2e {
 

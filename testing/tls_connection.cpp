@@ -1,4 +1,4 @@
-#include "tests/support/tls_connection.h"
+#include "testing/tls_connection.h"
 
 #include <poll.h>
 #include <sys/socket.h>

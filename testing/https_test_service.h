@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include "tests/support/recorded_request.h"
-#include "tests/support/scripted_reply.h"
-#include "tests/support/service_account.h"
-#include "tests/support/test_certificates.h"
+#include "testing/loopback_listener.h"
+#include "testing/recorded_request.h"
+#include "testing/scripted_reply.h"
+#include "testing/service_account.h"
+#include "testing/test_certificates.h"
 
 namespace ws {
 
@@ -61,7 +61,7 @@ class HttpsTestService {
   HttpsTestService(const HttpsTestService&) = delete;
   HttpsTestService& operator=(const HttpsTestService&) = delete;
 
-  std::uint16_t port() const { return nPort; }
+  std::uint16_t port() const { return listener.port(); }
   // https://localhost:PORT followed by cPath.
   std::string url(std::string_view cPath = kServicePath) const;
   // The authority's certificate, for a client to trust.
@@ -74,23 +74,19 @@ class HttpsTestService {
   int connections() const;
 
  private:
-  void acceptLoop();
   void serve(int fdClient);
   ScriptedReply replyFor(const RecordedRequest& request);
 
   HttpsTestServiceOptions options;
   TestCertificates certificates;
   SSL_CTX* pContext = nullptr;
-  int fdListen = -1;
-  int aStopPipe[2] = {-1, -1};
-  std::uint16_t nPort = 0;
 
   mutable std::mutex guard;
   std::deque<ScriptedReply> aQueuedReplies;
   std::vector<RecordedRequest> aRequests;
   int nConnections = 0;
 
-  std::thread worker;
+  LoopbackListener listener;
 };
 
 }  // namespace ws

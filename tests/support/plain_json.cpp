@@ -1,4 +1,4 @@
-#include "tests/json/plain_json.h"
+#include "tests/support/plain_json.h"
 
 #include <array>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "tests/support/service_account.h"
+#include "testing/service_account.h"
 
 #include <openssl/evp.h>
 

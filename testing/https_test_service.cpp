@@ -1,11 +1,6 @@
-#include "tests/support/https_test_service.h"
+#include "testing/https_test_service.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,7 +8,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "tests/support/tls_connection.h"
+#include "testing/tls_connection.h"
 
 namespace ws {
 namespace {
@@ -47,30 +42,6 @@ SSL_CTX* newServerContext(const TestCertificates& certificates) {
     fail("the server certificate and key do not fit together");
   }
   return pContext;
-}
-
-int newListeningSocket(std::uint16_t nPort) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) fail("no socket");
-  const int nOn = 1;
-  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &nOn, sizeof nOn);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(nPort);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      listen(fd, 16) != 0) {
-    close(fd);
-    fail("cannot listen on 127.0.0.1 port " + std::to_string(nPort));
-  }
-  return fd;
-}
-
-std::uint16_t boundPort(int fd) {
-  sockaddr_in address{};
-  socklen_t nSize = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &nSize);
-  return ntohs(address.sin_port);
 }
 
 std::string_view reasonPhrase(int nStatus) {
@@ -253,32 +224,20 @@ void misbehave(ConnectionFault eFault, int fdClient, int fdStop) {
 }  // namespace
 
 HttpsTestService::HttpsTestService(HttpsTestServiceOptions optionsIn)
-    : options(std::move(optionsIn)), certificates(certificatesFor(options)) {
+    : options(std::move(optionsIn)),
+      certificates(certificatesFor(options)),
+      listener(options.nPort) {
   pContext = newServerContext(certificates);
-  try {
-    fdListen = newListeningSocket(options.nPort);
-    nPort = boundPort(fdListen);
-    if (pipe2(aStopPipe, O_CLOEXEC) != 0) fail("no stop pipe");
-  } catch (...) {
-    if (fdListen >= 0) close(fdListen);
-    SSL_CTX_free(pContext);
-    throw;
-  }
-  worker = std::thread([this] { acceptLoop(); });
+  listener.start([this](int fdClient) { serve(fdClient); }, true);
 }
 
 HttpsTestService::~HttpsTestService() {
-  const char cStop = 's';
-  [[maybe_unused]] const ssize_t nWritten = write(aStopPipe[1], &cStop, 1);
-  worker.join();
-  close(aStopPipe[0]);
-  close(aStopPipe[1]);
-  close(fdListen);
+  listener.stop();
   SSL_CTX_free(pContext);
 }
 
 std::string HttpsTestService::url(std::string_view cPath) const {
-  return "https://localhost:" + std::to_string(nPort) + std::string(cPath);
+  return "https://localhost:" + std::to_string(listener.port()) + std::string(cPath);
 }
 
 void HttpsTestService::queueReply(ScriptedReply reply) {
@@ -296,32 +255,16 @@ int HttpsTestService::connections() const {
   return nConnections;
 }
 
-void HttpsTestService::acceptLoop() {
-  // A client that hangs up while we write must not end the whole process.
-  sigset_t pipeSignal;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-
-  for (;;) {
-    pollfd aWatched[] = {{fdListen, POLLIN, 0}, {aStopPipe[0], POLLIN, 0}};
-    if (poll(aWatched, 2, -1) < 0) continue;
-    if (aWatched[1].revents != 0) return;
-    const int fdClient = accept4(fdListen, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fdClient >= 0) serve(fdClient);
-  }
-}
-
 void HttpsTestService::serve(int fdClient) {
   {
     std::lock_guard lock(guard);
     ++nConnections;
   }
   if (options.eConnectionFault != ConnectionFault::None) {
-    misbehave(options.eConnectionFault, fdClient, aStopPipe[0]);
+    misbehave(options.eConnectionFault, fdClient, listener.stopSignal());
     return;
   }
-  TlsConnection connection(pContext, fdClient, aStopPipe[0]);
+  TlsConnection connection(pContext, fdClient, listener.stopSignal());
   if (!connection.handshake()) return;
   const std::optional<RecordedRequest> request = readRequest(connection);
   if (!request) {

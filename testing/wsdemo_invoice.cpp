@@ -1,4 +1,4 @@
-#include "tools/wsdemo_invoice.h"
+#include "testing/wsdemo_invoice.h"
 
 namespace ws {
 

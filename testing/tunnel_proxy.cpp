@@ -1,7 +1,6 @@
-#include "tests/support/tunnel_proxy.h"
+#include "testing/tunnel_proxy.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -9,29 +8,12 @@
 
 #include <charconv>
 #include <optional>
-#include <stdexcept>
 #include <string_view>
 
 namespace ws {
 namespace {
 
 constexpr int kIdleMs = 30'000;
-
-int listenOnLoopback(std::uint16_t& nPort) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) throw std::runtime_error("tunnel proxy: no socket");
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t nSize = sizeof address;
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      listen(fd, 8) != 0 || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &nSize) != 0) {
-    close(fd);
-    throw std::runtime_error("tunnel proxy: cannot listen");
-  }
-  nPort = ntohs(address.sin_port);
-  return fd;
-}
 
 // A connection to 127.0.0.1:nPort, or -1.
 int connectToLoopback(std::uint16_t nPort) {
@@ -73,25 +55,20 @@ std::optional<std::uint16_t> loopbackPort(std::string_view cTarget) {
 }  // namespace
 
 TunnelProxy::TunnelProxy() {
-  fdListen = listenOnLoopback(nPort);
-  if (pipe2(aStopPipe, O_CLOEXEC) != 0) {
-    close(fdListen);
-    throw std::runtime_error("tunnel proxy: no stop pipe");
-  }
-  worker = std::thread([this] { acceptLoop(); });
+  listener.start(
+      [this](int fdClient) {
+        serve(fdClient);
+        close(fdClient);
+      },
+      false);
 }
 
 TunnelProxy::~TunnelProxy() {
-  const char cStop = 's';
-  [[maybe_unused]] const ssize_t nWritten = write(aStopPipe[1], &cStop, 1);
-  worker.join();
-  close(aStopPipe[0]);
-  close(aStopPipe[1]);
-  close(fdListen);
+  listener.stop();
 }
 
 std::string TunnelProxy::url() const {
-  return "http://127.0.0.1:" + std::to_string(nPort);
+  return "http://127.0.0.1:" + std::to_string(listener.port());
 }
 
 std::vector<std::string> TunnelProxy::tunnels() const {
@@ -99,23 +76,11 @@ std::vector<std::string> TunnelProxy::tunnels() const {
   return aTunnels;
 }
 
-void TunnelProxy::acceptLoop() {
-  for (;;) {
-    pollfd aWatched[] = {{fdListen, POLLIN, 0}, {aStopPipe[0], POLLIN, 0}};
-    if (poll(aWatched, 2, -1) < 0) continue;
-    if (aWatched[1].revents != 0) return;
-    const int fdClient = accept4(fdListen, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fdClient < 0) continue;
-    serve(fdClient);
-    close(fdClient);
-  }
-}
-
 void TunnelProxy::serve(int fdClient) {
   std::string cHead;
   char aChunk[16 * 1024];
   while (cHead.find("\r\n\r\n") == std::string::npos && cHead.size() < 16 * 1024) {
-    pollfd aWatched[] = {{fdClient, POLLIN, 0}, {aStopPipe[0], POLLIN, 0}};
+    pollfd aWatched[] = {{fdClient, POLLIN, 0}, {listener.stopSignal(), POLLIN, 0}};
     if (poll(aWatched, 2, kIdleMs) <= 0 || aWatched[1].revents != 0) return;
     const ssize_t nRead = read(fdClient, aChunk, sizeof aChunk);
     if (nRead <= 0) return;
@@ -142,7 +107,8 @@ void TunnelProxy::serve(int fdClient) {
   // Bytes the client sent after its head belong to the tunnel.
   writeAll(fdTarget, std::string_view(cHead).substr(cHead.find("\r\n\r\n") + 4));
   for (;;) {
-    pollfd aWatched[] = {{fdClient, POLLIN, 0}, {fdTarget, POLLIN, 0}, {aStopPipe[0], POLLIN, 0}};
+    pollfd aWatched[] = {
+        {fdClient, POLLIN, 0}, {fdTarget, POLLIN, 0}, {listener.stopSignal(), POLLIN, 0}};
     if (poll(aWatched, 3, kIdleMs) <= 0 || aWatched[2].revents != 0) break;
     const int fdFrom = aWatched[0].revents ? fdClient : fdTarget;
     const int fdTo = fdFrom == fdClient ? fdTarget : fdClient;

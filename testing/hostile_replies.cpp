@@ -1,4 +1,4 @@
-#include "tests/support/hostile_replies.h"
+#include "testing/hostile_replies.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/settings.h"
-#include "tests/support/recorded_request.h"
-#include "tests/support/scripted_reply.h"
+#include "testing/recorded_request.h"
+#include "testing/scripted_reply.h"
 
 namespace ws {
 

@@ -1,4 +1,4 @@
-#include "tests/json/json_reply_generator.h"
+#include "tests/support/json_reply_generator.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tests/support/test_certificates.h"
+#include "testing/test_certificates.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

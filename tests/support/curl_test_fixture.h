@@ -7,7 +7,7 @@
 #include <string>
 
 #include "net/curl_handle.h"
-#include "tests/support/https_test_service.h"
+#include "testing/https_test_service.h"
 #include "tests/support/scoped_cert_file.h"
 
 namespace ws {

@@ -1,4 +1,4 @@
-#include "tests/support/recorded_request.h"
+#include "testing/recorded_request.h"
 
 #include <strings.h>
 

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "testing/loopback_listener.h"
 
 namespace ws {
 
@@ -25,15 +26,11 @@ class TunnelProxy {
   std::vector<std::string> tunnels() const;
 
  private:
-  void acceptLoop();
   void serve(int fdClient);
 
-  int fdListen = -1;
-  int aStopPipe[2] = {-1, -1};
-  std::uint16_t nPort = 0;
   mutable std::mutex guard;
   std::vector<std::string> aTunnels;
-  std::thread worker;
+  LoopbackListener listener;
 };
 
 }  // namespace ws

@@ -1,4 +1,4 @@
-#include "xbrowse_modal_driver.h"
+#include "tests/support/xbrowse_modal_driver.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "grid/grid_geometry.h"
 #include "grid/grid_widget.h"
 #include "json/json_reader.h"
-#include "xbrowse_modal_driver.h"
+#include "tests/support/xbrowse_modal_driver.h"
 
 namespace ws::test {
 
