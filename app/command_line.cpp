@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/ascii_case.h"
+#include "values/ascii_case.h"
 
 namespace ws {
 

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/process_state.h"
-#include "core/quit_request.h"
-#include "core/start_moment.h"
 #include "platform/display_probe.h"
 #include "platform/gui_application.h"
 #include "platform/program_file.h"
 #include "platform/system_icon_size.h"
+#include "runtime/process_state.h"
+#include "runtime/quit_request.h"
+#include "runtime/start_moment.h"
 
 namespace ws {
 

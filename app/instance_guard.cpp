@@ -1,10 +1,10 @@
 #include "app/instance_guard.h"
 
-#include "core/ascii_case.h"
-#include "core/module_statics.h"
-#include "core/quit_request.h"
 #include "platform/named_guard.h"
 #include "platform/program_file.h"
+#include "runtime/module_statics.h"
+#include "runtime/quit_request.h"
+#include "values/ascii_case.h"
 
 namespace ws {
 

@@ -5,9 +5,9 @@
 #include "app/recupera_info.h"
 #include "app/recupera_info_curl.h"
 #include "app/settings.h"
+#include "runtime/call_frames.h"
+#include "runtime/process_state.h"
 #include "app/settings_file.h"
-#include "core/call_frames.h"
-#include "core/process_state.h"
 #include "ui/message_box.h"
 
 namespace ws {

@@ -2,7 +2,7 @@
 
 #include "app/settings.h"
 #include "net/internet_probe.h"
-#include "platform/transport_policy.h"
+#include "net/transport_policy.h"
 #include "ui/message_box.h"
 
 namespace ws {

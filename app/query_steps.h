@@ -4,7 +4,7 @@
 
 #include "app/query_texts.h"
 #include "app/service_request.h"
-#include "core/call_frames.h"
+#include "runtime/call_frames.h"
 
 namespace ws {
 

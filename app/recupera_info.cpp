@@ -5,11 +5,11 @@
 
 #include "app/query_steps.h"
 #include "app/tole_auto.h"
-#include "core/error_launch.h"
-#include "core/protected_section.h"
-#include "core/reply.h"
+#include "browser/xbrowse.h"
+#include "json/reply.h"
+#include "runtime/error_launch.h"
+#include "runtime/protected_section.h"
 #include "ui/message_box.h"
-#include "ui/xbrowse.h"
 
 namespace ws {
 

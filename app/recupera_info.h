@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/value.h"
+#include "values/value.h"
 
 namespace ws {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "app/curl_handle.h"
 #include "app/query_steps.h"
-#include "core/reply.h"
-#include "platform/transport_policy.h"
-#include "ui/xbrowse.h"
+#include "browser/xbrowse.h"
+#include "json/reply.h"
+#include "net/curl_handle.h"
+#include "net/transport_policy.h"
 
 namespace ws {
 

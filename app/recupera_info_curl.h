@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/curl_handle.h"
 #include "app/service_request.h"
-#include "core/value.h"
+#include "net/curl_handle.h"
+#include "values/value.h"
 
 namespace ws {
 

@@ -9,16 +9,16 @@
 #include "app/init_steps.h"
 #include "app/instance_guard.h"
 #include "app/main_procedure.h"
-#include "core/error_launch.h"
-#include "core/internal_error_log.h"
-#include "core/process_state.h"
-#include "core/protected_section.h"
-#include "core/quit_request.h"
-#include "core/start_moment.h"
 #include "errors/error_sys.h"
 #include "platform/crash_filter.h"
 #include "platform/gui_application.h"
 #include "platform/program_file.h"
+#include "runtime/error_launch.h"
+#include "runtime/internal_error_log.h"
+#include "runtime/process_state.h"
+#include "runtime/protected_section.h"
+#include "runtime/quit_request.h"
+#include "runtime/start_moment.h"
 
 namespace ws {
 

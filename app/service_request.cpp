@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "core/base64.h"
-#include "core/json_writer.h"
-#include "core/value_map.h"
 #include "errors/report_secrets.h"
+#include "json/base64.h"
+#include "json/json_writer.h"
+#include "values/value_map.h"
 
 namespace ws {
 

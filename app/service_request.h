@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "core/date.h"
-#include "core/value.h"
+#include "values/date.h"
+#include "values/value.h"
 
 namespace ws {
 

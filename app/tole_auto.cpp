@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "app/tole_auto_failures.h"
-#include "core/ascii_case.h"
-#include "core/call_frames.h"
-#include "core/class_registry.h"
-#include "core/error_launch.h"
-#include "core/text_encoding.h"
-#include "platform/automation_registry.h"
-#include "platform/automation_thread.h"
+#include "automation/automation_registry.h"
+#include "automation/automation_thread.h"
+#include "runtime/call_frames.h"
+#include "runtime/class_registry.h"
+#include "runtime/error_launch.h"
+#include "values/ascii_case.h"
+#include "values/text_encoding.h"
 
 namespace ws {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/value.h"
-#include "platform/automation_value.h"
+#include "automation/automation_value.h"
+#include "values/value.h"
 
 namespace ws {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/text_encoding.h"
-#include "platform/automation_status.h"
+#include "automation/automation_status.h"
+#include "values/text_encoding.h"
 
 namespace ws {
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "core/error_record.h"
-#include "core/value.h"
-#include "platform/automation_dispatch.h"
+#include "automation/automation_dispatch.h"
+#include "runtime/error_record.h"
+#include "values/value.h"
 
 namespace ws {
 

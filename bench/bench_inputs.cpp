@@ -4,7 +4,7 @@
 #include <fstream>
 #include <map>
 
-#include "tests/support/hostile_replies.h"
+#include "testing/hostile_replies.h"
 
 namespace ws::bench {
 

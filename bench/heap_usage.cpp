@@ -2,7 +2,7 @@
 
 #include <malloc.h>
 
-#include "core/small_blocks.h"
+#include "values/small_blocks.h"
 
 namespace ws::bench {
 

@@ -18,7 +18,7 @@
 #include "bench/bench_inputs.h"
 #include "bench/heap_usage.h"
 #include "bench/tree_walks.h"
-#include "core/json_reader.h"
+#include "json/json_reader.h"
 
 namespace ws::bench {
 

@@ -3,7 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "core/value_map.h"
+#include "values/value_map.h"
 
 namespace ws::bench {
 

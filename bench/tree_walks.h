@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <nlohmann/json.hpp>
 
-#include "core/value.h"
+#include "values/value.h"
 
 namespace ws::bench {
 

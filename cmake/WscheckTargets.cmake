@@ -20,26 +20,22 @@ function(wscheck_set_warnings target)
   endif()
 endfunction()
 
-# wscheck_add_library(NAME [DEPS lib...] [EXCLUDE file...]) builds the folder's
-# *.cpp files (less EXCLUDE) into the static library wscheck_NAME. A folder
-# with no sources yet gives an interface library, so that its dependents link.
+# wscheck_add_library(NAME [PUBLIC lib...] [PRIVATE lib...] [EXCLUDE file...])
+# builds the folder's *.cpp files (less EXCLUDE) into the static library
+# wscheck_NAME. PUBLIC names what the folder's headers include, so its users
+# get it too; PRIVATE what only its sources use. Its users include its
+# headers by their path from the project root ("values/value.h").
 function(wscheck_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   foreach(excluded IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
   set(target wscheck_${name})
-  if(NOT sources)
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
-    return()
-  endif()
   add_library(${target} STATIC ${sources} ${headers})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   wscheck_set_warnings(${target})
 endfunction()
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/date.h"
-#include "core/start_moment.h"
+#include "runtime/start_moment.h"
+#include "values/date.h"
 
 namespace ws {
 

@@ -13,7 +13,7 @@
 #include "platform/event_guard.h"
 #include "platform/file_opener.h"
 #include "platform/modal_loop.h"
-#include "ui/browser_text.h"
+#include "ui/display_text.h"
 
 namespace ws {
 

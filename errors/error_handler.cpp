@@ -3,10 +3,6 @@
 #include <QImage>
 #include <optional>
 
-#include "core/call_frames.h"
-#include "core/process_state.h"
-#include "core/quit_request.h"
-#include "core/start_moment.h"
 #include "errors/error_dialog.h"
 #include "errors/error_logo.h"
 #include "errors/error_report.h"
@@ -15,6 +11,10 @@
 #include "platform/gui_application.h"
 #include "platform/modal_loop.h"
 #include "platform/ui_resources.h"
+#include "runtime/call_frames.h"
+#include "runtime/process_state.h"
+#include "runtime/quit_request.h"
+#include "runtime/start_moment.h"
 
 namespace ws {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/error_record.h"
-#include "core/ref_counted.h"
-#include "core/value.h"
+#include "runtime/error_record.h"
+#include "values/ref_counted.h"
+#include "values/value.h"
 
 namespace ws {
 

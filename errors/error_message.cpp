@@ -1,6 +1,6 @@
 #include "errors/error_message.h"
 
-#include "ui/value_text.h"
+#include "values/value_text.h"
 
 namespace ws {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/error_record.h"
-#include "core/value.h"
+#include "runtime/error_record.h"
+#include "values/value.h"
 
 namespace ws {
 

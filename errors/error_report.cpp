@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "core/ascii_case.h"
-#include "core/date.h"
 #include "errors/error_message.h"
 #include "errors/report_secrets.h"
-#include "ui/value_text.h"
+#include "values/ascii_case.h"
+#include "values/date.h"
+#include "values/value_text.h"
 
 namespace ws {
 

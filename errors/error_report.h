@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/error_record.h"
 #include "errors/elapsed_time.h"
 #include "errors/report_facts.h"
+#include "runtime/error_record.h"
 
 namespace ws {
 

@@ -1,6 +1,6 @@
 #include "errors/error_settings.h"
 
-#include "core/module_statics.h"
+#include "runtime/module_statics.h"
 
 namespace ws {
 

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "core/value.h"
+#include "values/value.h"
 
 namespace ws {
 

@@ -2,9 +2,9 @@
 
 #include <span>
 
-#include "core/call_frames.h"
-#include "core/error_launch.h"
 #include "errors/error_handler.h"
+#include "runtime/call_frames.h"
+#include "runtime/error_launch.h"
 
 namespace ws {
 

@@ -3,10 +3,10 @@
 #include <QtGlobal>
 #include <algorithm>
 
-#include "core/class_registry.h"
-#include "core/memory_stats.h"
-#include "core/module_statics.h"
 #include "platform/program_file.h"
+#include "runtime/class_registry.h"
+#include "runtime/memory_stats.h"
+#include "runtime/module_statics.h"
 
 namespace ws {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/call_frames.h"
 #include "platform/desktop_windows.h"
 #include "platform/system_info.h"
+#include "runtime/call_frames.h"
 
 namespace ws {
 

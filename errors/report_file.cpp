@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
-#include "core/error_launch.h"
-#include "core/protected_section.h"
+#include "runtime/error_launch.h"
+#include "runtime/protected_section.h"
 #include "platform/write_whole.h"
 
 namespace ws {

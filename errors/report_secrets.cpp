@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/ascii_case.h"
-#include "core/module_statics.h"
 #include "errors/error_report.h"
+#include "runtime/module_statics.h"
+#include "values/ascii_case.h"
 
 namespace ws {
 

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/date.h"
-#include "core/internal_error_log.h"
-#include "core/module_statics.h"
 #include "platform/utc_offsets.h"
+#include "runtime/internal_error_log.h"
+#include "runtime/module_statics.h"
+#include "values/date.h"
 
 // Everything below runs inside a signal handler: no allocation, no locks, no
 // stdio; only system calls that are safe there.

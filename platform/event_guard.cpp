@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "core/module_statics.h"
-#include "core/quit_request.h"
 #include "platform/modal_loop.h"
+#include "runtime/module_statics.h"
+#include "runtime/quit_request.h"
 
 namespace ws {
 

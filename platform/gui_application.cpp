@@ -8,9 +8,9 @@
 #include <memory>
 #include <utility>
 
-#include "core/module_statics.h"
 #include "platform/guarded_application.h"
 #include "platform/held_stderr.h"
+#include "runtime/module_statics.h"
 
 namespace ws {
 

@@ -5,10 +5,10 @@
 #include <QPointer>
 #include <vector>
 
-#include "core/module_statics.h"
-#include "core/process_state.h"
-#include "core/quit_request.h"
 #include "platform/event_guard.h"
+#include "runtime/module_statics.h"
+#include "runtime/process_state.h"
+#include "runtime/quit_request.h"
 
 namespace ws {
 

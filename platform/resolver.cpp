@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/module_statics.h"
+#include "runtime/module_statics.h"
 
 namespace ws {
 

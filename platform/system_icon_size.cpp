@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QStyle>
 
-#include "core/module_statics.h"
+#include "runtime/module_statics.h"
 
 namespace ws {
 

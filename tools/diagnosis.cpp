@@ -9,14 +9,14 @@
 #include "app/query_texts.h"
 #include "app/service_request.h"
 #include "app/settings.h"
-#include "core/date.h"
 #include "net/internet_probe.h"
-#include "platform/transport_policy.h"
+#include "net/transport_policy.h"
 #include "tools/diagnosis_network.h"
 #include "tools/diagnosis_reply.h"
 #include "tools/diagnosis_stacks.h"
 #include "tools/diagnosis_text.h"
 #include "tools/diagnosis_tls.h"
+#include "values/date.h"
 
 namespace ws {
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/json_reader.h"
-#include "core/value_array.h"
-#include "core/value_map.h"
-#include "ui/value_text.h"
+#include "json/json_reader.h"
+#include "values/value_array.h"
+#include "values/value_map.h"
+#include "values/value_text.h"
 
 namespace ws {
 

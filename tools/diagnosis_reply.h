@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "core/value.h"
+#include "values/value.h"
 
 namespace ws {
 

@@ -6,10 +6,10 @@
 #include <QCryptographicHash>
 #include <chrono>
 
-#include "app/curl_handle.h"
 #include "app/recupera_info_curl.h"
-#include "platform/transport_policy.h"
-#include "platform/xml_http_exchange.h"
+#include "automation/xml_http_exchange.h"
+#include "net/curl_handle.h"
+#include "net/transport_policy.h"
 
 namespace ws {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "core/value_map.h"
+#include "values/value_map.h"
 
 namespace ws {
 

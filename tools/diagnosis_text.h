@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/value.h"
 #include "tools/diagnosis.h"
+#include "values/value.h"
 
 namespace ws {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/transport_policy.h"
+#include "net/transport_policy.h"
 
 namespace ws {
 

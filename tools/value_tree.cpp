@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/value_map.h"
-#include "ui/value_text.h"
+#include "values/value_map.h"
+#include "values/value_text.h"
 
 namespace ws {
 

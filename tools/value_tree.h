@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "core/value.h"
+#include "values/value.h"
 
 namespace ws {
 

@@ -12,12 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "browser/browser_dialog.h"
+#include "browser/data_kind.h"
+#include "browser/xbrowse.h"
 #include "platform/event_guard.h"
 #include "platform/program_command_line.h"
-#include "ui/browser_dialog.h"
-#include "ui/data_kind.h"
+#include "browser/browser_dialog.h"
+#include "browser/data_kind.h"
 #include "ui/message_box.h"
-#include "ui/xbrowse.h"
 
 namespace {
 

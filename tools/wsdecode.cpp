@@ -16,10 +16,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/reply.h"
+#include "json/reply.h"
 #include "platform/program_command_line.h"
 #include "tools/value_tree.h"
-#include "ui/value_text.h"
+#include "values/value_text.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
+#include "testing/https_test_service.h"
+#include "testing/wsdemo_invoice.h"
 #include "platform/program_command_line.h"
-#include "tests/support/https_test_service.h"
-#include "tools/wsdemo_invoice.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/message_box.h"
 #include "platform/modal_loop.h"
 #include "platform/window_title.h"
-#include "ui/browser_text.h"
+#include "ui/display_text.h"
 
 namespace ws {
 

@@ -2,9 +2,9 @@
 
 #include <span>
 
-#include "core/text_encoding.h"
 #include "platform/message_box.h"
 #include "ui/message_text.h"
+#include "values/text_encoding.h"
 
 namespace ws {
 

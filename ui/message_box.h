@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "core/value.h"
+#include "values/value.h"
 
 namespace ws {
 

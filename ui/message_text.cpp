@@ -1,7 +1,7 @@
 #include "ui/message_text.h"
 
-#include "core/date.h"
-#include "core/number_text.h"
+#include "values/date.h"
+#include "values/number_text.h"
 
 namespace ws {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench/grid/reply_bench.h"
-#include "core/value_map.h"
-#include "ui/grid_widget.h"
+#include "grid/grid_widget.h"
+#include "values/value_map.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/reply.h"
-#include "core/value_map.h"
-#include "ui/grid_geometry.h"
-#include "ui/grid_widget.h"
-#include "ui/xbrowse.h"
+#include "browser/xbrowse.h"
+#include "grid/grid_geometry.h"
+#include "grid/grid_widget.h"
+#include "json/reply.h"
+#include "values/value_map.h"
 
 namespace ws::bench {
 

@@ -32,18 +32,19 @@
 #include <memory>
 #include <optional>
 
-#include "app/curl_handle.h"
+#include "net/curl_handle.h"
 #include "app/recupera_info.h"
 #include "app/recupera_info_curl.h"
 #include "app/service_request.h"
 #include "app/tole_auto.h"
 #include "bench/heap_usage.h"
-#include "core/reply.h"
-#include "core/value_map.h"
+#include "json/reply.h"
+#include "net/curl_handle.h"
+#include "testing/https_test_service.h"
+#include "values/value_map.h"
 #include "net/internet_probe.h"
-#include "platform/transport_policy.h"
-#include "tests/support/https_test_service.h"
-#include "ui/grid_widget.h"
+#include "net/transport_policy.h"
+#include "grid/grid_widget.h"
 
 namespace ws {
 namespace bench {

@@ -5,7 +5,7 @@
 #include "app/query_texts.h"
 #include "app/recupera_info.h"
 #include "app/recupera_info_curl.h"
-#include "core/call_frames.h"
+#include "runtime/call_frames.h"
 #include "tests/app/query_fixture.h"
 
 // What both queries share: the probe's verdict, and what a report written

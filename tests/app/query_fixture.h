@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/date.h"
-#include "tests/app/curl_test_fixture.h"
 #include "tests/app/query_target.h"
-#include "tests/ui/xbrowse_window_fixture.h"
+#include "tests/support/curl_test_fixture.h"
+#include "tests/support/xbrowse_window_fixture.h"
+#include "values/date.h"
 
 namespace ws {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "app/query_texts.h"
-#include "core/protected_section.h"
-#include "platform/automation_registry.h"
+#include "automation/automation_registry.h"
+#include "runtime/protected_section.h"
 #include "tests/app/query_fixture.h"
 #include "tests/app/tole_auto_fixture.h"
 

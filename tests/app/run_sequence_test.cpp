@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/named_guard.h"
-#include "tests/app/child_process.h"
-#include "tests/support/https_test_service.h"
+#include "tests/support/child_process.h"
+#include "testing/https_test_service.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
@@ -36,11 +36,10 @@ class RunSequence : public testing::Test {
  protected:
   test::ChildResult runProbe(const std::vector<std::string>& aArgs, const std::string& cMode,
                              const fs::path& program = FRAME_PROBE_PROGRAM,
-                             std::vector<test::EnvChange> aMoreEnv = {}) {
-    std::vector<test::EnvChange> aEnv = {{"QT_QPA_PLATFORM", "offscreen"},
-                                         {"FRAME_PROBE_MODE", cMode},
-                                         {"XDG_RUNTIME_DIR", guards.path().string()}};
-    aEnv.insert(aEnv.end(), aMoreEnv.begin(), aMoreEnv.end());
+                             test::EnvChanges aEnv = {}) {
+    aEnv.insert({{"QT_QPA_PLATFORM", "offscreen"},
+                 {"FRAME_PROBE_MODE", cMode},
+                 {"XDG_RUNTIME_DIR", guards.path().string()}});
     return test::runChild(program, aArgs, aEnv, work.path());
   }
   std::string log() const { return test::fileText(work.path() / "qv_out.log"); }
@@ -143,7 +142,7 @@ TEST_F(RunSequence, answerLargerThanTheMemoryLeft_isMemoryExhaustedOnBothStacks)
   for (const char* cMode : {"memory-in-curl-transfer", "memory-in-object-transfer"}) {
     const test::ChildResult result =
         runProbe({}, cMode, FRAME_PROBE_PROGRAM,
-                 {{"FRAME_PROBE_URL", service.url()}, {"SSL_CERT_FILE", service.caFile()}});
+                 {{"FRAME_PROBE_URL", service.url()}, {"SSL_CERT_FILE", service.caFile().string()}});
     if (result.cOut.find("no memory limit") != std::string::npos)
       GTEST_SKIP() << "this build cannot run under an address-space limit";
     EXPECT_EQ(result.nSignal, 0) << cMode << "\n" << result.cErr;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base64.h"
-#include "core/json_reader.h"
-#include "core/value_map.h"
+#include "json/base64.h"
+#include "json/json_reader.h"
+#include "values/value_map.h"
 
 namespace ws {
 namespace {

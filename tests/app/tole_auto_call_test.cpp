@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/tole_auto.h"
-#include "core/text_encoding.h"
-#include "platform/automation_status.h"
-#include "platform/automation_thread.h"
+#include "automation/automation_status.h"
+#include "automation/automation_thread.h"
 #include "tests/app/tole_auto_fixture.h"
+#include "values/text_encoding.h"
 
 namespace ws {
 namespace {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/tole_auto.h"
-#include "core/class_registry.h"
-#include "core/error_launch.h"
-#include "platform/automation_status.h"
-#include "platform/automation_thread.h"
+#include "automation/automation_status.h"
+#include "automation/automation_thread.h"
+#include "runtime/class_registry.h"
+#include "runtime/error_launch.h"
 #include "tests/app/tole_auto_fixture.h"
 
 namespace ws {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/tole_auto.h"
-#include "core/error_record.h"
-#include "core/protected_section.h"
-#include "platform/automation_registry.h"
+#include "automation/automation_registry.h"
+#include "runtime/error_record.h"
+#include "runtime/protected_section.h"
 
 namespace ws {
 

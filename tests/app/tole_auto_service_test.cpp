@@ -4,10 +4,10 @@
 
 #include "app/service_request.h"
 #include "app/tole_auto.h"
-#include "platform/automation_status.h"
-#include "platform/transport_policy.h"
-#include "tests/app/curl_test_fixture.h"
+#include "automation/automation_status.h"
+#include "net/transport_policy.h"
 #include "tests/app/tole_auto_fixture.h"
+#include "tests/support/curl_test_fixture.h"
 
 // The request object reached through the wrapper, as the service query uses
 // it, against the loopback HTTPS service.

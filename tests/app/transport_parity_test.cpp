@@ -9,9 +9,9 @@
 #include "app/query_texts.h"
 #include "app/recupera_info.h"
 #include "app/recupera_info_curl.h"
-#include "platform/transport_policy.h"
+#include "net/transport_policy.h"
+#include "testing/tunnel_proxy.h"
 #include "tests/app/query_fixture.h"
-#include "tests/support/tunnel_proxy.h"
 
 // Both queries against one misbehaving server at a time: each must give the
 // same verdict (the answer shown, or a failed send), send its POST at most

@@ -6,13 +6,13 @@
 
 #include "app/recupera_info.h"
 #include "app/recupera_info_curl.h"
-#include "core/json_writer.h"
+#include "browser/table_report.h"
+#include "browser/table_snapshot.h"
+#include "browser/xlsx_export.h"
+#include "grid/grid_frame.h"
+#include "json/json_writer.h"
 #include "tests/app/query_fixture.h"
 #include "tests/support/tool_output.h"
-#include "ui/grid_frame.h"
-#include "ui/table_report.h"
-#include "ui/table_snapshot.h"
-#include "ui/xlsx_export.h"
 
 // Accented text from the wire, raw and escaped, through both queries to what
 // the windows, the printed report and the workbook show.

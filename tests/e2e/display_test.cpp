@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/e2e/fake_x_server.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
 
 // The shipped wscheck where no display can be opened: one line on stderr
@@ -19,7 +19,8 @@ namespace {
 
 using Answer = test::FakeXServer::Answer;
 
-test::ProgramRun runWithDisplay(const std::map<std::string, std::optional<std::string>>& aDisplay) {
+test::ChildResult runWithDisplay(
+    const std::map<std::string, std::optional<std::string>>& aDisplay) {
   std::map<std::string, std::optional<std::string>> aEnv = {{"QT_QPA_PLATFORM", std::nullopt},
                                                             {"DISPLAY", std::nullopt},
                                                             {"WAYLAND_DISPLAY", std::nullopt},
@@ -27,10 +28,10 @@ test::ProgramRun runWithDisplay(const std::map<std::string, std::optional<std::s
   for (const auto& [cName, cValue] : aDisplay)
     aEnv[cName] = cValue;
   const test::ScratchFolder work;
-  return test::runProgram(WSCHECK_PROGRAM, {}, aEnv, work.path(), std::chrono::seconds(60));
+  return test::runChild(WSCHECK_PROGRAM, {}, aEnv, work.path(), std::chrono::seconds(60));
 }
 
-void expectOneLine(const test::ProgramRun& run, const std::string& cLine, const char* cCase) {
+void expectOneLine(const test::ChildResult& run, const std::string& cLine, const char* cCase) {
   EXPECT_FALSE(run.lTimedOut) << cCase;
   EXPECT_EQ(run.nSignal, 0) << cCase << ": " << run.cErr;
   EXPECT_EQ(run.nExitCode, 2) << cCase << ": " << run.cErr;
@@ -54,7 +55,7 @@ TEST(NoDisplay, xServerThatFailsTheToolkitsConnectionAfterTheCheck_givesTheSameL
   // The check's connection is accepted, the toolkit's own refused: the X
   // server went away or filled up in between.
   const test::FakeXServer flaky({Answer::Accept, Answer::Refuse});
-  const test::ProgramRun run = runWithDisplay({{"DISPLAY", flaky.display()}});
+  const test::ChildResult run = runWithDisplay({{"DISPLAY", flaky.display()}});
   expectOneLine(run, "no X server answers at DISPLAY " + flaky.display(), "refused after check");
   EXPECT_GE(flaky.connections(), 2) << "the toolkit tried after the check";
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/background_program.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scoped_environment.h"
 #include "tests/support/scratch_folder.h"
 
@@ -37,14 +37,14 @@ class InstanceGuard : public testing::Test {
                   programs.path() / "wscheck.ini");
   }
 
-  test::ProgramRun runWscheck() {
-    return test::runProgram(program, {},
-                            {{"QT_QPA_PLATFORM", "offscreen"},
-                             {"XDG_RUNTIME_DIR", runtime.path().string()},
-                             {"SSL_CERT_FILE", std::nullopt}},
-                            work.path());
+  test::ChildResult runWscheck() {
+    return test::runChild(program, {},
+                          {{"QT_QPA_PLATFORM", "offscreen"},
+                           {"XDG_RUNTIME_DIR", runtime.path().string()},
+                           {"SSL_CERT_FILE", std::nullopt}},
+                          work.path());
   }
-  static bool ranMain(const test::ProgramRun& run) {
+  static bool ranMain(const test::ChildResult& run) {
     const std::vector<std::string> aLines = run.outLines();
     return std::find(aLines.begin(), aLines.end(), "step MAIN") != aLines.end();
   }
@@ -58,14 +58,14 @@ class InstanceGuard : public testing::Test {
 };
 
 TEST_F(InstanceGuard, neverHeld_runsMain_held_endsAfterTheCheckWithZero_killed_runsMainAgain) {
-  const test::ProgramRun free = runWscheck();
+  const test::ChildResult free = runWscheck();
   ASSERT_FALSE(free.lTimedOut) << free.cOut;
   EXPECT_EQ(free.nExitCode, 0) << free.cErr;
   EXPECT_TRUE(ranMain(free)) << free.cOut;
 
   test::BackgroundProgram holder(WSHOLD_PROGRAM, {"WSCHECK"});
   ASSERT_EQ(holder.nextLine(), "holding WSCHECK");
-  const test::ProgramRun held = runWscheck();
+  const test::ChildResult held = runWscheck();
   ASSERT_FALSE(held.lTimedOut) << held.cOut;
   EXPECT_EQ(held.nExitCode, 0) << held.cErr;
   EXPECT_EQ(held.outLines(), kSteps) << "no window, no query: the EXIT steps once";
@@ -73,7 +73,7 @@ TEST_F(InstanceGuard, neverHeld_runsMain_held_endsAfterTheCheckWithZero_killed_r
   // However the holder ends, the guard ends with it.
   const int nStatus = holder.killAndWait(SIGKILL);
   ASSERT_TRUE(WIFSIGNALED(nStatus));
-  const test::ProgramRun after = runWscheck();
+  const test::ChildResult after = runWscheck();
   ASSERT_FALSE(after.lTimedOut) << after.cOut;
   EXPECT_EQ(after.nExitCode, 0) << after.cErr;
   EXPECT_TRUE(ranMain(after)) << after.cOut;
@@ -83,12 +83,12 @@ TEST_F(InstanceGuard, wsholdKeepsTheGuardToItself_andEndsCleanlyWhenAskedTo) {
   test::BackgroundProgram holder(WSHOLD_PROGRAM, {"WSCHECK"});
   ASSERT_EQ(holder.nextLine(), "holding WSCHECK");
 
-  const test::ProgramRun second = test::runProgram(WSHOLD_PROGRAM, {"WSCHECK"}, {}, work.path());
+  const test::ChildResult second = test::runChild(WSHOLD_PROGRAM, {"WSCHECK"}, {}, work.path());
   EXPECT_EQ(second.nExitCode, 1);
   EXPECT_EQ(second.cErr, "wshold: WSCHECK is already held by another process\n");
   // A name that cannot be a guard's is refused with the reason.
-  const test::ProgramRun wrongName =
-      test::runProgram(WSHOLD_PROGRAM, {"NAME/WITH/SLASHES"}, {}, work.path());
+  const test::ChildResult wrongName =
+      test::runChild(WSHOLD_PROGRAM, {"NAME/WITH/SLASHES"}, {}, work.path());
   EXPECT_EQ(wrongName.nExitCode, 1);
   EXPECT_NE(wrongName.cErr.find("cannot hold NAME/WITH/SLASHES"), std::string::npos)
       << wrongName.cErr;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/program_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
 
 // The shipped wscheck with no network at all: a network namespace of its own
@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool canMakeANetworkNamespace(const fs::path& cwd) {
-  const test::ProgramRun probe = test::runProgram("/usr/bin/unshare", {"-n", "true"}, {}, cwd);
+  const test::ChildResult probe = test::runChild("/usr/bin/unshare", {"-n", "true"}, {}, cwd);
   return probe.nExitCode == 0;
 }
 
@@ -27,12 +27,12 @@ TEST(Offline, underXvfbWithNoNetwork_eachQueryShowsTheProbeMessage_andWscheckEnd
   if (!canMakeANetworkNamespace(work.path()))
     GTEST_SKIP() << "cannot make a network namespace here (needs root or user namespaces)";
 
-  const test::ProgramRun run =
-      test::runProgram("/usr/bin/unshare",
-                       {"-n", "--", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash",
-                        WSCHECK_SOURCE_DIR "/tests/e2e/offline_session.sh", WSCHECK_PROGRAM},
-                       {{"QT_QPA_PLATFORM", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
-                       work.path(), std::chrono::seconds(120));
+  const test::ChildResult run =
+      test::runChild("/usr/bin/unshare",
+                     {"-n", "--", "xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "bash",
+                      WSCHECK_SOURCE_DIR "/tests/e2e/offline_session.sh", WSCHECK_PROGRAM},
+                     {{"QT_QPA_PLATFORM", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}},
+                     work.path(), std::chrono::seconds(120));
 
   ASSERT_FALSE(run.lTimedOut) << run.cOut << run.cErr;
   // One box per query, under the message boxes' default caption, and no browser.

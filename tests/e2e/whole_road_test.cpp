@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/invoice_service.h"
-#include "tests/e2e/program_run.h"
-#include "tests/support/https_test_service.h"
+#include "testing/https_test_service.h"
+#include "testing/wsdemo_invoice.h"
+#include "tests/support/child_process.h"
+#include "tests/support/invoice_service.h"
 #include "tests/support/scratch_folder.h"
-#include "tools/wsdemo_invoice.h"
 
 // The whole program, start-up to exit code, against the loopback service:
 // wscheck_e2e is wscheck built with its endpoint on WSCHECK_E2E_PORT and
@@ -27,14 +27,14 @@ const std::vector<std::string> kInvoiceKeys = {"estado",   "mensaje", "ejercicio
                                                "facturas", "totales", "generado"};
 
 // The observer's lines that tell what the user saw: windows and their rows.
-std::vector<std::string> seenLines(const test::ProgramRun& run) {
+std::vector<std::string> seenLines(const test::ChildResult& run) {
   std::vector<std::string> aSeen;
   for (const std::string& cLine : run.outLines())
     if (!cLine.starts_with("step ")) aSeen.push_back(cLine);
   return aSeen;
 }
 
-std::vector<std::string> windowLines(const test::ProgramRun& run) {
+std::vector<std::string> windowLines(const test::ChildResult& run) {
   std::vector<std::string> aWindows;
   for (const std::string& cLine : seenLines(run))
     if (!cLine.starts_with("row\t")) aWindows.push_back(cLine);
@@ -42,7 +42,7 @@ std::vector<std::string> windowLines(const test::ProgramRun& run) {
 }
 
 // The first cell of each row shown by the browser titled cTitle.
-std::vector<std::string> browserKeys(const test::ProgramRun& run, const std::string& cTitle) {
+std::vector<std::string> browserKeys(const test::ChildResult& run, const std::string& cTitle) {
   std::vector<std::string> aKeys;
   bool lInside = false;
   for (const std::string& cLine : seenLines(run)) {
@@ -55,18 +55,18 @@ std::vector<std::string> browserKeys(const test::ProgramRun& run, const std::str
   return aKeys;
 }
 
-std::ptrdiff_t lineAt(const test::ProgramRun& run, const std::string& cLine) {
+std::ptrdiff_t lineAt(const test::ChildResult& run, const std::string& cLine) {
   const std::vector<std::string> aLines = run.outLines();
   const auto it = std::find(aLines.begin(), aLines.end(), cLine);
   return it == aLines.end() ? -1 : it - aLines.begin();
 }
 
 // Runs wscheck_e2e in cwd, trusting the authority in caFile when one is given.
-test::ProgramRun runWholeProgram(const fs::path& cwd, const std::optional<fs::path>& caFile,
-                                 std::map<std::string, std::optional<std::string>> aEnv = {}) {
+test::ChildResult runWholeProgram(const fs::path& cwd, const std::optional<fs::path>& caFile,
+                                  std::map<std::string, std::optional<std::string>> aEnv = {}) {
   aEnv.emplace("QT_QPA_PLATFORM", "offscreen");
   aEnv.emplace("SSL_CERT_FILE", caFile ? std::optional(caFile->string()) : std::nullopt);
-  return test::runProgram(WSCHECK_E2E_PROGRAM, {}, aEnv, cwd);
+  return test::runChild(WSCHECK_E2E_PROGRAM, {}, aEnv, cwd);
 }
 
 class WholeRoad : public ::testing::Test {
@@ -78,7 +78,7 @@ class WholeRoad : public ::testing::Test {
 };
 
 TEST_F(WholeRoad, bothQueriesShowTheInvoicesInTurn_andTheProgramEndsWithZero) {
-  const test::ProgramRun run = runWholeProgram(work.path(), service.caFile());
+  const test::ChildResult run = runWholeProgram(work.path(), service.caFile());
 
   ASSERT_FALSE(run.lTimedOut) << run.cOut;
   EXPECT_EQ(run.nExitCode, 0) << run.cErr;
@@ -109,7 +109,7 @@ TEST_F(WholeRoad, bothQueriesShowTheInvoicesInTurn_andTheProgramEndsWithZero) {
 }
 
 TEST_F(WholeRoad, failureAfterTheSend_reachesTheHandler_andItsQuitEndsTheProgramWithOne) {
-  const test::ProgramRun run =
+  const test::ChildResult run =
       runWholeProgram(work.path(), service.caFile(), {{"WSCHECK_E2E_FAULT", "responsetext"}});
 
   ASSERT_FALSE(run.lTimedOut) << run.cOut;
@@ -153,7 +153,7 @@ TEST_F(WholeRoad, withoutItsAccountSettings_theProgramSaysWhyOnce_sendsNothing_a
       {"QT_QPA_PLATFORM", "offscreen"},
       {"SSL_CERT_FILE", service.caFile().string()},
       {"XDG_CONFIG_HOME", config.string()}};
-  const test::ProgramRun run = test::runProgram(program, {}, aEnv, work.path());
+  const test::ChildResult run = test::runChild(program, {}, aEnv, work.path());
 
   ASSERT_FALSE(run.lTimedOut) << run.cOut;
   EXPECT_EQ(run.nExitCode, 1);
@@ -168,7 +168,7 @@ TEST_F(WholeRoad, withoutItsAccountSettings_theProgramSaysWhyOnce_sendsNothing_a
 TEST(WholeRoadWithoutService, firstSendFailsWithItsMessages_secondShowsAnEmptyMap_andEndsWithZero) {
   const test::ScratchFolder work;
   // No service listens on the port.
-  const test::ProgramRun run = runWholeProgram(work.path(), std::nullopt);
+  const test::ChildResult run = runWholeProgram(work.path(), std::nullopt);
 
   ASSERT_FALSE(run.lTimedOut) << run.cOut;
   EXPECT_EQ(run.nExitCode, 0) << run.cErr;

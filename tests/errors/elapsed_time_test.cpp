@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/date.h"
-#include "core/start_moment.h"
+#include "runtime/start_moment.h"
+#include "values/date.h"
 
 namespace ws {
 namespace {

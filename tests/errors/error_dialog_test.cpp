@@ -12,8 +12,8 @@
 #include <QUrl>
 #include <functional>
 
-#include "core/process_state.h"
 #include "errors/error_logo.h"
+#include "runtime/process_state.h"
 
 namespace ws {
 namespace {

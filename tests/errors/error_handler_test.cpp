@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "core/error_launch.h"
-#include "core/process_state.h"
-#include "core/quit_request.h"
 #include "errors/error_settings.h"
 #include "errors/error_sys.h"
-#include "tests/app/child_process.h"
+#include "runtime/error_launch.h"
+#include "runtime/process_state.h"
+#include "runtime/quit_request.h"
+#include "tests/support/child_process.h"
 #include "tests/support/exit_steps_trail.h"
 #include "tests/support/scratch_folder.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/value_map.h"
+#include "values/value_map.h"
 
 namespace ws {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/call_frames.h"
-#include "core/date.h"
+#include "runtime/call_frames.h"
+#include "values/date.h"
 
 namespace ws {
 namespace {

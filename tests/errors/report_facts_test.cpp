@@ -6,11 +6,11 @@
 #include <fstream>
 #include <memory>
 
-#include "core/class_registry.h"
-#include "core/error_record.h"
-#include "core/memory_stats.h"
-#include "core/module_statics.h"
 #include "platform/program_file.h"
+#include "runtime/class_registry.h"
+#include "runtime/error_record.h"
+#include "runtime/memory_stats.h"
+#include "runtime/module_statics.h"
 #include "tests/support/scratch_folder.h"
 
 namespace ws {

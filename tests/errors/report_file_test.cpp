@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "core/error_launch.h"
+#include "runtime/error_launch.h"
 #include "tests/support/scratch_folder.h"
 
 namespace ws {

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/reply.h"
-#include "core/text_buffer.h"
-#include "core/text_encoding.h"
-#include "tests/core/plain_json.h"
-#include "ui/value_text.h"
+#include "json/reply.h"
+#include "tests/support/plain_json.h"
+#include "values/value_text.h"
+#include "values/text_buffer.h"
+#include "values/text_encoding.h"
 
 namespace {
 

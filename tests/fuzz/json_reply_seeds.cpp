@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/core/json_reply_generator.h"
+#include "tests/support/json_reply_generator.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 4) {

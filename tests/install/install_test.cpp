@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/invoice_service.h"
-#include "tests/e2e/program_run.h"
-#include "tests/support/https_test_service.h"
+#include "tests/support/invoice_service.h"
+#include "tests/support/child_process.h"
+#include "testing/https_test_service.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/support/service_account.h"
-#include "tools/wsdemo_invoice.h"
+#include "testing/service_account.h"
+#include "testing/wsdemo_invoice.h"
 
 // The build installed into a temporary prefix with `cmake --install`, and the
 // installed programs run from there: no file of the build tree beside them.
@@ -43,7 +43,7 @@ class InstalledPrefix {
   void install(const std::vector<std::string>& aMore) const {
     std::vector<std::string> aArgs = {"--install", WSCHECK_BUILD_DIR, "--prefix", prefix.string()};
     aArgs.insert(aArgs.end(), aMore.begin(), aMore.end());
-    const test::ProgramRun run = test::runProgram(CMAKE_COMMAND, aArgs, {}, prefix.parent_path());
+    const test::ChildResult run = test::runChild(CMAKE_COMMAND, aArgs, {}, prefix.parent_path());
     ASSERT_EQ(run.nExitCode, 0) << run.cOut << run.cErr;
   }
 
@@ -86,8 +86,8 @@ TEST(Install, laysOutProgramsTemplateMenuEntriesIconsAndManPages) {
       test::fileText(installed.share("applications/wscheck.desktop")).find("\nExec=wscheck\n"),
       std::string::npos);
   if (fs::exists(DESKTOP_FILE_VALIDATE)) {
-    const test::ProgramRun check =
-        test::runProgram(DESKTOP_FILE_VALIDATE,
+    const test::ChildResult check =
+        test::runChild(DESKTOP_FILE_VALIDATE,
                          {installed.share("applications/wscheck.desktop").string(),
                           installed.share("applications/wsbrowse.desktop").string()},
                          {}, work.path());
@@ -102,8 +102,8 @@ TEST(Install, installedDecoderAndBrowserRunFromThePrefix) {
   const fs::path reply = work.path() / "facturas 2026.json";
   writeFile(reply, demoInvoiceReply());
 
-  const test::ProgramRun decoded =
-      test::runProgram(installed.bin("wsdecode"), {"--tree", reply.string()}, {}, work.path());
+  const test::ChildResult decoded =
+      test::runChild(installed.bin("wsdecode"), {"--tree", reply.string()}, {}, work.path());
   EXPECT_EQ(decoded.nExitCode, 0) << decoded.cErr;
   // \u00f1 in the reply, UTF-8 on the way out.
   EXPECT_NE(decoded.cOut.find("Distribuciones Pe\xC3\xB1"
@@ -116,7 +116,7 @@ TEST(Install, installedDecoderAndBrowserRunFromThePrefix) {
   const fs::path reference = work.path() / "built.png";
   for (const auto& [program, out] : {std::pair{installed.bin("wsbrowse"), shot},
                                      std::pair{fs::path(WSBROWSE_PROGRAM), reference}}) {
-    const test::ProgramRun run = test::runProgram(
+    const test::ChildResult run = test::runChild(
         program, {"--screenshot", out.string(), reply.string()}, offscreen(), work.path());
     ASSERT_EQ(run.nExitCode, 0) << program << ": " << run.cErr;
   }
@@ -139,14 +139,14 @@ class InstalledWscheck : public ::testing::Test {
  protected:
   InstalledWscheck() : installed(work.path() / "prefix", true) {}
 
-  test::ProgramRun run(const HttpsTestService& service) const {
+  test::ChildResult run(const HttpsTestService& service) const {
     Environment aEnv = offscreen();
     aEnv["SSL_CERT_FILE"] = service.caFile().string();
     aEnv["XDG_CONFIG_HOME"] = config.string();
-    return test::runProgram(installed.bin("wscheck_e2e"), {}, aEnv, work.path());
+    return test::runChild(installed.bin("wscheck_e2e"), {}, aEnv, work.path());
   }
 
-  static std::vector<std::string> seen(const test::ProgramRun& run) {
+  static std::vector<std::string> seen(const test::ChildResult& run) {
     std::vector<std::string> aSeen;
     for (const std::string& cLine : run.outLines())
       if (cLine.starts_with("message ") || cLine.starts_with("browser ")) aSeen.push_back(cLine);
@@ -169,7 +169,7 @@ TEST_F(InstalledWscheck, findsTheAccountInXdgConfigHome) {
             "[account]\nuser=" + account.cUser + "\npassword=" + account.cPassword + "\n");
   HttpsTestService service(test::invoiceService(account));
 
-  const test::ProgramRun ran = run(service);
+  const test::ChildResult ran = run(service);
   ASSERT_FALSE(ran.lTimedOut) << ran.cOut;
   EXPECT_EQ(ran.nExitCode, 0) << ran.cErr;
   EXPECT_EQ(seen(ran), (std::vector<std::string>{"browser SIN CURL", "browser USANDO LA CURL"}))
@@ -186,7 +186,7 @@ TEST_F(InstalledWscheck, firstRunMakesTheUsersFileFromTheTemplate_andSaysWhere) 
   // The template holds the shipped account, so the first run goes on to query.
   HttpsTestService service(test::invoiceService({"qorvendatix", "PwcKuraBin"}));
 
-  const test::ProgramRun ran = run(service);
+  const test::ChildResult ran = run(service);
   ASSERT_FALSE(ran.lTimedOut) << ran.cOut;
   EXPECT_EQ(ran.nExitCode, 0) << ran.cErr;
   const std::string cMade = "settings file " + userFile.string() + " made from " +
@@ -201,7 +201,7 @@ TEST_F(InstalledWscheck, firstRunMakesTheUsersFileFromTheTemplate_andSaysWhere) 
   EXPECT_EQ(service.requests().size(), 2u);
 
   // The second run reads the file it made and says nothing about it.
-  const test::ProgramRun again = run(service);
+  const test::ChildResult again = run(service);
   EXPECT_EQ(seen(again), (std::vector<std::string>{"browser SIN CURL", "browser USANDO LA CURL"}))
       << again.cOut;
 }
@@ -210,7 +210,7 @@ TEST_F(InstalledWscheck, incompleteUserFile_stopsBeforeAnyQueryWithOneLine) {
   writeFile(userFile, "[account]\nuser=ana\n");
   HttpsTestService service(test::invoiceService({"ana", "secreta"}));
 
-  const test::ProgramRun ran = run(service);
+  const test::ChildResult ran = run(service);
   ASSERT_FALSE(ran.lTimedOut) << ran.cOut;
   EXPECT_EQ(ran.nExitCode, 1);
   const std::string cWhy = "settings file " + userFile.string() + ": [account] has no password";

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/resolver.h"
-#include "tests/app/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_folder.h"
 
 // Every name looked up here is answered on this machine: the hosts file,

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/call_frames.h"
-#include "core/internal_error_log.h"
+#include "runtime/call_frames.h"
+#include "runtime/internal_error_log.h"
 #include "tests/support/scratch_folder.h"
 
 namespace ws {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/process_state.h"
-#include "core/protected_section.h"
-#include "core/quit_request.h"
 #include "platform/event_guard.h"
 #include "platform/modal_loop.h"
+#include "runtime/process_state.h"
+#include "runtime/protected_section.h"
+#include "runtime/quit_request.h"
 #include "tests/support/exit_steps_trail.h"
 
 namespace ws {

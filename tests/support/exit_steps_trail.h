@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/quit_request.h"
+#include "runtime/quit_request.h"
 
 namespace ws::test {
 

@@ -12,10 +12,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/transport_policy.h"
-#include "tests/support/https_test_service.h"
+#include "net/transport_policy.h"
+#include "testing/https_test_service.h"
+#include "testing/service_account.h"
 #include "tests/support/scoped_cert_file.h"
-#include "tests/support/service_account.h"
+#include "testing/service_account.h"
 #include "tests/support/tool_output.h"
 #include "tools/diagnosis.h"
 #include "tools/diagnosis_text.h"

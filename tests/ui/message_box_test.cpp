@@ -8,9 +8,9 @@
 #include <ostream>
 #include <set>
 
-#include "core/process_state.h"
 #include "message_box_watch.h"
 #include "platform/message_box.h"
+#include "runtime/process_state.h"
 
 // Lets failing expectations print texts readably.
 static void PrintTo(const QString& cText, std::ostream* pOut) {

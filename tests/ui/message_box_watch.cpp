@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "core/process_state.h"
+#include "runtime/process_state.h"
 
 namespace ws::test {
 

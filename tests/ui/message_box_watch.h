@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-#include "core/value.h"
+#include "values/value.h"
 
 namespace ws::test {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/date.h"
+#include "values/date.h"
 
 namespace ws {
 namespace {

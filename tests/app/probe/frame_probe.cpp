@@ -16,18 +16,18 @@
 #include <string_view>
 #include <vector>
 
-#include "app/curl_handle.h"
+#include "net/curl_handle.h"
 #include "app/run_sequence.h"
-#include "app/tole_auto.h"
-#include "core/call_frames.h"
-#include "core/error_launch.h"
-#include "core/process_state.h"
-#include "core/quit_request.h"
-#include "core/value_map.h"
+#include "browser/xbrowse.h"
 #include "platform/event_guard.h"
 #include "platform/modal_loop.h"
-#include "platform/transport_policy.h"
-#include "ui/xbrowse.h"
+#include "runtime/call_frames.h"
+#include "runtime/error_launch.h"
+#include "runtime/process_state.h"
+#include "runtime/quit_request.h"
+#include "values/value_map.h"
+#include "app/tole_auto.h"
+#include "net/transport_policy.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "tests/e2e/program/reply_text_fault.h"
 
-#include "platform/automation_registry.h"
-#include "platform/automation_status.h"
+#include "automation/automation_registry.h"
+#include "automation/automation_status.h"
 
 namespace ws::e2e {
 

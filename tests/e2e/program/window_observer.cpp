@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/ui/xbrowse_window_fixture.h"
-#include "ui/browser_dialog.h"
+#include "browser/browser_dialog.h"
+#include "tests/support/xbrowse_window_fixture.h"
 
 namespace ws::e2e {
 

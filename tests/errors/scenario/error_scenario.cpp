@@ -23,13 +23,13 @@
 #include <vector>
 
 #include "app/run_sequence.h"
-#include "core/call_frames.h"
-#include "core/error_launch.h"
-#include "core/process_state.h"
 #include "errors/error_settings.h"
 #include "platform/event_guard.h"
 #include "platform/modal_loop.h"
-#include "ui/value_text.h"
+#include "runtime/call_frames.h"
+#include "runtime/error_launch.h"
+#include "runtime/process_state.h"
+#include "values/value_text.h"
 
 namespace {
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "values/value.h"
+
+namespace ws {
+
+// One synchronous HTTP/1.1 exchange on a Qt Network TLS socket, the transfer
+// behind the HTTP request object's send, under the transport policy
+// (net/transport_policy.h).
+
+struct HttpExchangeRequest {
+  std::string cMethod;
+  std::string cUrl;
+  // Sent in this order, names exactly as given, after the request line and
+  // the Host line.
+  std::vector<std::pair<std::string, std::string>> aHeaders;
+  bool lHasBody = false;
+  std::string cBody;
+};
+
+enum class HttpExchangeFailure {
+  None,
+  CannotConnect,  // refused or unreachable, or no usable proxy
+  HostNotFound,
+  Tls,       // handshake failed or the certificate was refused
+  TimedOut,  // the stall rule ended it
+  Transfer,  // any other broken exchange
+};
+
+struct HttpExchangeResult {
+  HttpExchangeFailure eFailure = HttpExchangeFailure::None;
+  std::string cFailureText;  // names the cause, for people
+  int nStatus = 0;           // HTTP status of the answer
+  std::string cContentType;
+  Value uBody;  // a string, without a leading UTF-8 byte-order mark
+};
+
+// Sends the request once, on a connection of its own, and waits for the whole
+// answer in a local event loop that leaves user input alone, so no window
+// reacts meanwhile. An answer of any HTTP status is a success (redirects are
+// answers too, never followed); a failure carries its cause and nothing is
+// sent again. Needs the application object. A failure or quit request raised
+// by an event handler while the loop runs ends the exchange and is rethrown
+// from here.
+HttpExchangeResult exchangeHttp(const HttpExchangeRequest& request);
+
+// Header names the exchange writes itself; a caller may not set them.
+bool isExchangeOwnHeader(std::string_view cName);
+
+}  // namespace ws

@@ -1,0 +1,79 @@
+#include "browser/data_kind.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "json/reply.h"
+
+namespace ws {
+
+namespace {
+
+constexpr std::size_t kBinaryProbeBytes = 100;
+
+// Control bytes that text files hold: tab, line feed, form feed, carriage
+// return, the end-of-file mark 0x1A and escape.
+bool isTextControl(unsigned char cByte) {
+  return cByte == '\t' || cByte == '\n' || cByte == '\f' || cByte == '\r' || cByte == 0x1A ||
+         cByte == 0x1B;
+}
+
+bool looksBinary(std::string_view cHead) {
+  return std::any_of(cHead.begin(), cHead.end(), [](char cChar) {
+    const auto cByte = static_cast<unsigned char>(cChar);
+    return cByte < 0x20 && !isTextControl(cByte);
+  });
+}
+
+Value linesOf(std::string_view cText) {
+  std::vector<Value> aLines;
+  while (!cText.empty()) {
+    const auto nEnd = cText.find('\n');
+    std::string_view cLine = cText.substr(0, nEnd);
+    if (!cLine.empty() && cLine.back() == '\r') cLine.remove_suffix(1);
+    aLines.push_back(Value::string(cLine));
+    if (nEnd == std::string_view::npos) break;
+    cText.remove_prefix(nEnd + 1);
+  }
+  return Value::array(std::move(aLines));
+}
+
+bool hasJsonExtension(const std::filesystem::path& path) {
+  std::string cExt = path.extension().string();
+  std::transform(cExt.begin(), cExt.end(), cExt.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return cExt == ".json";
+}
+
+}  // namespace
+
+BrowseData browseDataOf(const Value& uData) {
+  if (uData.isMap()) return {uData, true};
+  if (uData.isArray()) return {uData, false};
+  // Nil names the current work area, and none is ever open: the empty name.
+  const Value uHeld = uData.isNil() ? Value::string("") : uData;
+  return {Value::array({uHeld}), false};
+}
+
+FileBrowse browseFileData(const std::string& cPath) {
+  const std::filesystem::path path(cPath);
+  const std::string cName = path.filename().string();
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error))
+    return {false, {}, "\"" + cName + "\" is a folder, not a file."};
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return {false, {}, "Cannot open \"" + cPath + "\": " + std::strerror(errno) + "."};
+  std::string cText((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) return {false, {}, "Cannot read \"" + cPath + "\"."};
+  if (hasJsonExtension(path)) return {true, browseDataOf(replyValue(cText)), {}};
+  if (looksBinary(std::string_view(cText).substr(0, kBinaryProbeBytes)))
+    return {false, {}, "\"" + cName + "\" is a binary file; it cannot be shown here."};
+  return {true, browseDataOf(linesOf(cText)), {}};
+}
+
+}  // namespace ws

@@ -1,0 +1,257 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "grid/grid_look.h"
+#include "grid/grid_view.h"
+#include "grid/txbrwcolumn.h"
+#include "values/value.h"
+#include "values/value_map.h"
+
+namespace ws {
+
+class GridWidget;
+
+// The browse grid's model: the bound data and the navigation over it, the
+// columns, the look settings, the layout work (Adjust, AutoFit, BrwFitSize,
+// ColStretch) and the movements. Drawing and input live in the painter and
+// the widget, which reach the model through these members.
+class TXBrowse {
+ public:
+  using Position = std::int64_t;
+
+  TXBrowse();
+  ~TXBrowse();
+  TXBrowse(const TXBrowse&) = delete;
+  TXBrowse& operator=(const TXBrowse&) = delete;
+
+  // A grid inside the window oWnd: creates its widget, which owns the grid
+  // and goes with its parent.
+  static TXBrowse* New(QWidget* oWnd);
+
+  // Binds a map or an array; nil binds nothing and gives nullptr.
+  TXBrowse* SetArray(const ws::Value& aData, std::optional<bool> lAutoOrder = std::nullopt,
+                     std::optional<int> nColOrder = std::nullopt, bool uCols = true,
+                     std::function<void()> bOnSkip = {});
+  TXBrwColumn* AddCol();
+
+  void AddVar(std::string_view cName, ws::Value uValue);
+  // The extra value of that name (case-insensitive); nil when missing.
+  ws::Value Var(std::string_view cName) const;
+  void SetVar(std::string_view cName, ws::Value uValue);
+
+  // Navigation through the bound callables, each in a protected section.
+  Position KeyCount();
+  Position Skip(Position nRows = 1);
+  Position BookMark();
+  Position BookMark(Position nPosition);
+  Position KeyNo();
+  void GoTopData();
+  void GoBottomData();
+  bool Eof();
+
+  // Layout.
+  void Adjust();
+  void AutoFit(std::optional<std::vector<int>> aColNos = std::nullopt, int nRows = 100,
+               bool lNoHeaderFooter = false, std::optional<int> nMaxWidth = std::nullopt);
+  std::pair<int, int> BrwFitSize(bool lResize = false, std::optional<int> nRows = std::nullopt);
+  void ColStretch(std::optional<int> nCol = std::nullopt);
+  int RowCount() const;  // whole rows that fit in the client area
+  int HeaderHeight() const { return lHeader ? nHeaderHeight.value_or(0) : 0; }
+  int FooterHeight() const { return lFooter ? nFooterHeight.value_or(0) : 0; }
+  int DataHeight() const;  // font height of data text
+  int HeaderTextHeight() const;
+  int TotalColumnWidth() const;
+  int ClientWidth() const;
+  int ClientHeight() const;
+
+  // Movement (each cancels the search text first).
+  void GoUp(int nRows = 1);
+  void GoDown(int nRows = 1);
+  void PageUp();
+  void PageDown();
+  void GoTop();
+  void GoBottom();
+  void GoLeft();
+  void GoRight();
+  void GoLeftMost();
+  void GoRightMost();
+  // Makes screen row nRow and display column nCol current (a click).
+  void SelectCell(int nRow, int nCol);
+  // Moves the rows shown by nRows (>0: later entries) keeping the current
+  // entry when it stays on screen; gives the rows moved.
+  int ScrollRows(int nRows);
+  // Puts the entry at nPosition on screen row nRow.
+  void GoToPosition(Position nPosition, std::optional<int> nRow = std::nullopt);
+  void Change(bool lRow);
+  void Refresh();
+
+  // Other operations of the keys and the mouse.
+  void Copy();
+  std::string CopyText();
+  void FontSize(int nDelta);
+  bool Seek(const std::string& cText, bool lFromNext = false);
+  bool SeekAgain();
+  void SeekBackspace();
+  void SeekChar(std::string_view cTyped);  // one typed character, UTF-8
+  bool Delete();
+  void MoveColumn(int nFromDisplay, int nToDisplay);
+  // A width the user gave: it stays, and the spare width is handed out anew.
+  void SetColumnWidth(TXBrwColumn& oCol, int nNewWidth);
+  bool ToggleColumn(int nColNo);
+  // The show/hide menu of the columns, at a screen point.
+  void SetColumns(const QPoint& global);
+  // The grid's window, once it has one.
+  QWidget* Widget() const { return pView ? pView->gridWidget() : nullptr; }
+
+  // Columns by display position (from 1) and the current one.
+  TXBrwColumn* ColAtPos(int nPos) const;
+  TXBrwColumn* SelectedCol() const { return ColAtPos(nColSel); }
+  int DisplayCount() const { return static_cast<int>(aDisplay.size()); }
+  bool HasRows() const { return !lClosed && nLen > 0; }
+  bool HasFocus() const { return pView && pView->gridHasFocus(); }
+  GridView* View() const { return pView; }
+  void SetView(GridView* pNewView) { pView = pNewView; }
+  ws::Value& DataRef() { return aArrayData; }
+  // Redraw requests go to the window when there is one.
+  void redraw(Redraw eWhat) const;
+  void DrawLine(int nRow) const;
+  // Row height from the font, the data lines and the row line style.
+  int StandardRowHeight() const;
+
+  // --- Members. Prefixes: c text, n number, l logical, a array, h map,
+  // o object, b callable, u any.
+  // Window (the toolkit control).
+  int nTop = 0;
+  int nLeft = 0;
+  int nWidth = 0;
+  int nHeight = 0;
+  QWidget* oWnd = nullptr;
+  GridFont oFont;  // data and header text
+  int nStyle = 0;
+  std::string cCaption;
+  std::string cAlias;
+
+  // Data and navigation.
+  ws::Value aArrayData;
+  int nDataType = 0;
+  Position nArrayAt = 0;
+  Position nLen = 0;
+  int nRowSel = 1;
+  int nColSel = 1;
+  int nColOffset = 1;  // display position of the leftmost column shown
+  std::vector<std::unique_ptr<TXBrwColumn>> aCols;
+  std::vector<int> aDisplay;  // positions in aCols, from 1
+  std::function<Position()> bKeyCount;
+  std::function<void()> bGoTop;
+  std::function<void()> bGoBottom;
+  std::function<Position(Position)> bSkip;
+  std::function<bool()> bBof;
+  std::function<bool()> bEof;
+  std::function<Position(std::optional<Position>)> bBookMark;
+  std::function<Position(std::optional<Position>)> bKeyNo;
+
+  // Look.
+  bool lAutoSort = false;
+  bool lHeader = true;
+  bool lFooter = false;
+  bool lRecordSelector = true;
+  int nRecSelWidth = 25;
+  int nHeaderLines = 1;
+  int nDataLines = 1;
+  std::optional<int> nHeaderHeight;
+  std::optional<int> nRowHeight;
+  std::optional<int> nFooterHeight;
+  int nMarqueeStyle = 2;
+  int nRowDividerStyle = 0;
+  int nColDividerStyle = 0;
+  bool lColDividerComplete = false;
+  bool lRowDividerComplete = false;
+  Rgb nColorPen = 0;
+  Rgb nRecSelColor = rgb(231, 242, 255);
+  std::function<ColorPair()> bClrStd;
+  std::function<ColorPair()> bClrSel;
+  std::function<ColorPair()> bClrSelFocus;
+  std::function<ColorPair()> bClrRowFocus;
+  std::function<HeaderColors()> bClrHeader;
+  std::function<Gradient(bool lPressed)> bClrGrad;
+  std::optional<int> nStretchCol;
+  std::optional<int> nRightMargin;
+  std::optional<int> nBottomMargin;
+
+  // Switches.
+  bool lFastEdit = false;
+  bool lReadOnly = false;
+  bool lEnterKey2Edit = true;
+  bool lAllowCopy = true;
+  bool lAllowColSwapping = true;
+  bool lAllowColHiding = true;
+  bool lAllowRowSizing = true;
+  bool lVThumbTrack = false;
+  // Class-wide switch for drag and flick scrolling; each grid starts with it.
+  inline static bool lKinetic = true;
+  bool lKineticBrw = lKinetic;
+  bool lExcelCellWise = false;
+  bool lSeekWild = false;
+  int nStopRatio = 4;
+  int nMaxRowToAdvance = 40;
+  int nMinVelocity = 50;
+
+  // Search and hooks. bKeyDown gives true when it consumed the key; bKeyChar
+  // gives 0 to consume the character.
+  std::string cSeek;
+  std::string cLastSeek;
+  std::function<bool(TXBrowse&, const std::string& cText, bool lFromNext)> bSeek;
+  std::function<bool(int nKey, int nFlags)> bKeyDown;
+  std::function<int(int nKey, int nFlags)> bKeyChar;
+  std::function<void(int nRow, int nCol, int nFlags)> bLDblClick;
+  std::function<void(TXBrowse&, bool lRow)> bChange;
+  std::function<void()> bOnSkip;
+  // Opens a browser on a nested value; the data browser window sets it.
+  std::function<void(const ws::Value& uValue, const std::string& cTitle)> bDrillDown;
+  // Tells that a repeated search found nothing more (text, caption); when
+  // left empty the information message box tells it.
+  std::function<void(const std::string& cText, const std::string& cCaption)> bEndOfSearch;
+
+  // State.
+  bool lCreated = false;
+  bool lAdjusted = false;
+  bool lClosed = false;
+
+ private:
+  void endOfSearch(const std::string& cText);
+  template <class Body, class Fallback>
+  auto navigate(Body body, Fallback fallback) -> decltype(body());
+  void afterVerticalMove(Position nOldPos, int nOldRow);
+  void clampRowSel();
+  void ensureColumnVisible();
+
+  GridView* pView = nullptr;
+  ws::Value hVars = ws::Value::map();  // the browse's own variables, case-insensitive
+  std::vector<std::function<void()>> aAfterAdjust;
+  std::optional<int> nStretchedCol;  // creation order of the last stretched column
+  int nWidthBeforeStretch = 0;
+};
+
+// Makes the grid the data browser window creates: TXBrowse::New unless
+// another grid class derived from TXBrowse was registered in its place.
+using GridClass = std::function<TXBrowse*(QWidget* oWnd)>;
+GridClass TXBROWS();
+void registerGridClass(GridClass fnNew);
+
+// Whole-number pixel text width of a byte string in a grid font (decoded
+// for display as the painter decodes it).
+int gridTextWidth(const GridFont& oFont, std::string_view cText);
+int gridFontHeight(const GridFont& oFont);
+// Width of the widest line of a text whose lines end in CR and/or LF.
+int widestLineWidth(const GridFont& oFont, std::string_view cText);
+
+}  // namespace ws

@@ -1,0 +1,206 @@
+// Row heights, column widths, fitting and stretching of the grid.
+#include <algorithm>
+
+#include "grid/txbrowse.h"
+
+namespace ws {
+
+namespace {
+
+constexpr int kCellPadding = 6;
+
+std::string trimForMeasure(std::string text, bool lNumber) {
+  const std::size_t last = text.find_last_not_of(' ');
+  text.erase(last == std::string::npos ? 0 : last + 1);
+  if (lNumber) text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
+int lineCount(const std::string& cText) {
+  return 1 + static_cast<int>(std::count(cText.begin(), cText.end(), '\n'));
+}
+
+}  // namespace
+
+int TXBrowse::DataHeight() const {
+  return gridFontHeight(oFont);
+}
+int TXBrowse::HeaderTextHeight() const {
+  return gridFontHeight(oFont);
+}
+
+int TXBrowse::StandardRowHeight() const {
+  return DataHeight() * nDataLines + 4 + (nRowDividerStyle != 0 ? 1 : 0) +
+         (nRowDividerStyle >= 5 ? 1 : 0);
+}
+
+void TXBrowse::Adjust() {
+  for (const auto& oCol : aCols)
+    oCol->Adjust();
+  int nHeaderText = HeaderTextHeight();
+  for (const auto& oCol : aCols)
+    nHeaderText = std::max(nHeaderText, HeaderTextHeight() * lineCount(oCol->cHeader));
+  nHeaderHeight = nHeaderText + 7;
+  nFooterHeight = nHeaderHeight;
+  if (!nRowHeight) nRowHeight = StandardRowHeight();
+  KeyCount();
+  lAdjusted = true;
+  const auto queued = std::move(aAfterAdjust);
+  aAfterAdjust.clear();
+  for (const auto& action : queued)
+    action();
+  ColStretch();
+}
+
+void TXBrowse::AutoFit(std::optional<std::vector<int>> aColNos, int nRows, bool lNoHeaderFooter,
+                       std::optional<int> nMaxWidth) {
+  if (!lAdjusted) {
+    if (!aColNos) {
+      aColNos.emplace();
+      for (const auto& oCol : aCols)
+        if (!oCol->nWidth) aColNos->push_back(oCol->nCreationOrder);
+    }
+    aAfterAdjust.push_back([this, aColNos, nRows, lNoHeaderFooter, nMaxWidth] {
+      AutoFit(aColNos, nRows, lNoHeaderFooter, nMaxWidth);
+    });
+    return;
+  }
+  std::vector<TXBrwColumn*> fitted;
+  if (aColNos) {
+    for (int nNo : *aColNos)
+      if (nNo >= 1 && nNo <= static_cast<int>(aCols.size()))
+        fitted.push_back(aCols[static_cast<std::size_t>(nNo - 1)].get());
+  } else {
+    for (const auto& oCol : aCols)
+      fitted.push_back(oCol.get());
+  }
+  std::vector<int> widest(fitted.size(), 0);
+  const Position nSaved = BookMark();
+  GoTopData();
+  if (KeyCount() > 0) {
+    for (int nRow = 0; nRow < nRows; ++nRow) {
+      for (std::size_t i = 0; i < fitted.size(); ++i) {
+        const std::string text =
+            trimForMeasure(fitted[i]->StrData(), fitted[i]->Value().isNumber());
+        widest[i] = std::max(widest[i], widestLineWidth(oFont, text));
+      }
+      if (Skip(1) == 0) break;
+    }
+  }
+  BookMark(nSaved);
+  for (std::size_t i = 0; i < fitted.size(); ++i) {
+    int nFit = widest[i];
+    if (!lNoHeaderFooter) {
+      nFit = std::max(nFit, fitted[i]->headerWidth());
+      if (lFooter) nFit = std::max(nFit, gridTextWidth(oFont, fitted[i]->cFooter));
+    }
+    if (nFit > 0) nFit += kCellPadding;
+    if (nMaxWidth) nFit = std::min(nFit, *nMaxWidth);
+    fitted[i]->nWidth = nFit;
+  }
+  redraw(Redraw::All);
+}
+
+int TXBrowse::TotalColumnWidth() const {
+  int nTotal = lRecordSelector ? nRecSelWidth : 0;
+  for (int nPos = 1; nPos <= DisplayCount(); ++nPos)
+    nTotal += ColAtPos(nPos)->nWidth.value_or(0) + 2;
+  return nTotal;
+}
+
+int TXBrowse::ClientWidth() const {
+  return nWidth - (pView ? pView->frameAllowance().width() : 0);
+}
+
+int TXBrowse::ClientHeight() const {
+  return nHeight - (pView ? pView->frameAllowance().height() : 0);
+}
+
+int TXBrowse::RowCount() const {
+  const int nRow = nRowHeight.value_or(0);
+  if (nRow <= 0) return 0;
+  return std::max(0, (ClientHeight() - HeaderHeight() - FooterHeight()) / nRow);
+}
+
+std::pair<int, int> TXBrowse::BrwFitSize(bool lResize, std::optional<int> nRows) {
+  const Position nShown = std::min<Position>(nRows.value_or(RowCount()), nLen);
+  const int nFitWidth = TotalColumnWidth() + 1 + (pView ? pView->frameAllowance(false).width() : 0);
+  const QSize ownerNow = pView ? pView->ownerClientSize() : QSize(nFitWidth, 0);
+  const int nNewWidth =
+      lResize ? std::min(nFitWidth, ownerNow.width() - 2 * nRightMargin.value_or(0)) : nWidth;
+  // Columns wider than the grid bring the horizontal scroll bar, which takes
+  // its height from the rows unless it is counted here.
+  const int nAllowanceHeight = pView ? pView->frameAllowance(nNewWidth < nFitWidth).height() : 0;
+  const int nFitHeight = static_cast<int>(std::max<Position>(3, nShown)) * nRowHeight.value_or(0) +
+                         HeaderHeight() + FooterHeight() + 1 + nAllowanceHeight;
+  if (lResize) {
+    const QSize owner = pView ? ownerNow : QSize(nFitWidth, nFitHeight);
+    nWidth = nNewWidth;
+    nHeight = nFitHeight;
+    if (nRightMargin) nLeft = owner.width() - *nRightMargin - nWidth;
+    if (nBottomMargin) nTop = owner.height() - *nBottomMargin - nHeight;
+    if (pView) pView->placeGrid(nTop, nLeft, nWidth, nHeight);
+    clampRowSel();
+  }
+  return {nFitWidth, nFitHeight};
+}
+
+void TXBrowse::ColStretch(std::optional<int> nCol) {
+  if (!nCol) nCol = nStretchCol;
+  if (nStretchedCol && *nStretchedCol <= static_cast<int>(aCols.size()))
+    aCols[static_cast<std::size_t>(*nStretchedCol - 1)]->nWidth = nWidthBeforeStretch;
+  nStretchedCol.reset();
+  if (!nCol || DisplayCount() == 0) return;
+  const int nTotal = TotalColumnWidth();
+  const int nClient = ClientWidth();
+  if (nTotal >= nClient) return;
+
+  TXBrwColumn* oChosen = nullptr;
+  if (*nCol > 0) {
+    for (int nPos = 1; nPos <= DisplayCount(); ++nPos)
+      if (ColAtPos(nPos)->nCreationOrder == *nCol) oChosen = ColAtPos(nPos);
+  } else if (*nCol == -1) {
+    oChosen = ColAtPos(DisplayCount());
+  } else if (*nCol == -2) {
+    TXBrwColumn* oWidest = nullptr;
+    for (int nPos = DisplayCount(); nPos >= 1 && !oChosen; --nPos) {
+      TXBrwColumn* oCol = ColAtPos(nPos);
+      const std::string& cType = oCol->cDataType;
+      if (cType == "F" || cType == "M" || cType == "P") oChosen = oCol;
+      const bool lText = cType.empty() || cType == "C";
+      // Scanning from the last column, a later column wins a tie.
+      if (lText && (!oWidest || oCol->nWidth.value_or(0) > oWidest->nWidth.value_or(0)))
+        oWidest = oCol;
+    }
+    if (!oChosen) oChosen = oWidest ? oWidest : ColAtPos(DisplayCount());
+  }
+  if (!oChosen) return;
+  nStretchedCol = oChosen->nCreationOrder;
+  nWidthBeforeStretch = oChosen->nWidth.value_or(0);
+  oChosen->nWidth = nWidthBeforeStretch + (nClient - nTotal - 1);
+}
+
+void TXBrowse::FontSize(int nDelta) {
+  if (oFont.nHeight >= 0) return;
+  oFont.nHeight = std::min(-1, oFont.nHeight - nDelta);
+  nHeaderHeight = HeaderTextHeight() * nHeaderLines + 7;
+  nFooterHeight = nHeaderHeight;
+  nRowHeight = StandardRowHeight();
+  clampRowSel();
+  redraw(Redraw::All);
+}
+
+void TXBrowse::SetColumnWidth(TXBrwColumn& oCol, int nNewWidth) {
+  if (nStretchedCol == oCol.nCreationOrder) {
+    // The user sized the column that took the spare width: that width is
+    // theirs now, so no column is stretched any more (the spare width stays
+    // blank) rather than one that would take it back.
+    nStretchedCol.reset();
+    nStretchCol.reset();
+  }
+  oCol.nWidth = nNewWidth;
+  ColStretch();
+  redraw(Redraw::All);
+}
+
+}  // namespace ws

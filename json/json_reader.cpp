@@ -1,0 +1,472 @@
+#include "json/json_reader.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+#include "json/json_number.h"
+#include "json/json_shapes.h"
+#include "values/text_encoding.h"
+#include "values/value_map.h"
+#include "values/value_slot.h"
+#include "values/value_stack.h"
+
+namespace ws {
+
+namespace {
+
+bool isSpace(char c) noexcept {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+int hexDigit(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  const char lower = static_cast<char>(c | 0x20);
+  if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+  return -1;
+}
+// The code unit of the four hex digits at p, or -1.
+int hexUnit(const char* p, const char* pEnd) noexcept {
+  if (pEnd - p < 4) return -1;
+  int unit = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int digit = hexDigit(p[i]);
+    if (digit < 0) return -1;
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+// The offset of the first byte in the eight at p that ends a plain run of
+// string bytes (a quotation mark, a backslash or a control byte), or 8.
+unsigned plainRunIn8(const char* p) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  const std::uint64_t quote = v ^ (kOnes * '"');
+  const std::uint64_t slash = v ^ (kOnes * '\\');
+  // A byte is flagged when it is zero (after the xor) or below 0x20; only
+  // the lowest flag is exact, which is the one wanted.
+  const std::uint64_t flags =
+      (((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | ((v - kOnes * 0x20) & ~v)) &
+      kHighs;
+  return flags ? static_cast<unsigned>(__builtin_ctzll(flags)) / 8 : 8;
+}
+
+// One open array or object. Its elements (or values) sit on the reader's
+// value stack from nValueStart on; an object's keys sit on the key stack from
+// nKeyStart on, one more than its values while an entry's value is read.
+struct Frame {
+  std::uint32_t nValueStart;
+  std::uint32_t nKeyStart;
+  bool lMap;
+  std::int32_t nIndex = -1;     // a large object's key index in aIndexes
+  std::int64_t nRepeatOf = -1;  // entry that the pending key repeats
+  // While an object follows a remembered key list, its keys stay off the key
+  // stack: the first nGuessed keys of the list are its keys.
+  ShapeGuesses::Guess guess;
+  std::uint32_t nGuessed = 0;
+  // The key list of the last object among its elements or values: the
+  // records of a list follow it from their first key on.
+  ShapeGuesses::Guess lastShape;
+};
+
+class Reader {
+ public:
+  // Room the value and key stacks start with, so that small replies never
+  // grow them.
+  static constexpr std::size_t kInitialStack = 256;
+
+  explicit Reader(std::string_view cBytes) : p(cBytes.data()), pEnd(p + cBytes.size()) {}
+
+  // Running out of memory is no reading failure: a partial tree would show
+  // a reply that decoded as if it were whole, so std::bad_alloc goes on to
+  // the caller (a query ends on the out-of-memory road). Everything read so
+  // far is released on the way.
+  Value read() { return readDocument(); }
+
+ private:
+  Value readDocument();
+  Value& newSlot();
+  bool startsNumber() const noexcept { return p < pEnd && beginsJsonNumber(*p); }
+  bool readNumberRun();
+  bool readValueStart(Value& out, bool& lOpened);
+  bool openContainer(bool lMap);
+  bool readKey();
+  bool readColon();
+  bool followGuess(Frame& top);
+  void keysToStack(Frame& top);
+  void settleRepeat();
+  Value& slotOfTop();
+  void closeTop();
+  Value partialResult();
+  bool readString(Value& out);
+  bool readEscapedString(const char* pRunStart, Value& out);
+  bool readLiteral(std::string_view cWord);
+  // Indented replies have long runs of blanks: those go eight at a time.
+  void skipSpace() noexcept {
+    constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
+    while (p < pEnd && isSpace(*p)) {
+      ++p;
+      while (pEnd - p >= 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, p, 8);
+        if (const std::uint64_t nOther = eight ^ kEightBlanks) {
+          p += static_cast<unsigned>(__builtin_ctzll(nOther)) / 8;  // to the first non-blank
+          break;
+        }
+        p += 8;
+      }
+    }
+  }
+
+  const char* p;
+  const char* pEnd;
+  std::vector<Frame> aFrames;
+  std::vector<EntryIndex> aIndexes;  // for open objects past the scan limit, innermost last
+  ValueStack aValues{kInitialStack};
+  ValueStack aKeys{kInitialStack};
+  std::string cEscaped;  // decoded bytes of a string with escapes
+  ShapeCache shapes;
+  ShapeGuesses guesses;
+  Value document;             // a top-level scalar, or the outermost container
+  bool lPendingSlot = false;  // aValues.back() awaits the value being read
+};
+
+// Every element or entry value is read straight into its slot on the value
+// stack; a container's slot waits below its elements until it closes.
+Value Reader::readDocument() {
+  skipSpace();
+  if (p == pEnd) return {};
+  for (;;) {
+    if (!aFrames.empty() && !aFrames.back().lMap && startsNumber()) {
+      if (!readNumberRun()) return partialResult();
+    } else {
+      bool lOpened = false;
+      if (!readValueStart(newSlot(), lOpened)) return partialResult();
+      lPendingSlot = false;
+      if (lOpened) continue;  // the first element or entry of a new container comes next
+    }
+    // A complete value: settle it in its container, then read the separator.
+    for (;;) {
+      if (aFrames.empty()) return std::move(document);
+      settleRepeat();
+      skipSpace();
+      if (p == pEnd) return partialResult();
+      const char c = *p++;
+      const Frame& top = aFrames.back();
+      if (c == ',') {
+        skipSpace();
+        if (top.lMap && !readKey()) return partialResult();
+        break;
+      }
+      if (c != (top.lMap ? '}' : ']')) return partialResult();
+      closeTop();
+    }
+  }
+}
+
+// Arrays of numbers (coordinates, amounts) read number after number in one
+// loop; it stops before a comma that a number does not follow, and before
+// whatever else ends the run.
+bool Reader::readNumberRun() {
+  for (;;) {
+    Value& slot = aValues.push();
+    lPendingSlot = true;
+    const char* pAfter = readJsonNumber(p, pEnd, slot);
+    if (!pAfter) return false;
+    p = pAfter;
+    lPendingSlot = false;
+    skipSpace();
+    if (p == pEnd || *p != ',') return true;
+    const char* pComma = p++;
+    skipSpace();
+    if (!startsNumber()) {
+      p = pComma;
+      return true;
+    }
+  }
+}
+
+Value& Reader::newSlot() {
+  if (aFrames.empty()) return document;
+  lPendingSlot = true;
+  return aValues.push();
+}
+
+// Reads a scalar into out, or opens a container (lOpened) and reads up to its
+// first element or key; an empty container is read whole into out.
+bool Reader::readValueStart(Value& out, bool& lOpened) {
+  if (p == pEnd) return false;
+  switch (*p) {
+    case '{':
+    case '[': {
+      const bool lMap = *p == '{';
+      if (!openContainer(lMap)) return false;
+      skipSpace();
+      if (p < pEnd && *p == (lMap ? '}' : ']')) {
+        ++p;
+        closeTop();  // into out, the slot below the new frame
+        return true;
+      }
+      lOpened = true;
+      return !lMap || readKey();
+    }
+    case '"':
+      return readString(out);
+    case 't':
+      buildIn(out, [] { return Value::logical(true); });
+      return readLiteral("true");
+    case 'f':
+      buildIn(out, [] { return Value::logical(false); });
+      return readLiteral("false");
+    case 'n':
+      return readLiteral("null");  // the slot is nil already
+    default:
+      p = readJsonNumber(p, pEnd, out);
+      return p != nullptr;
+  }
+}
+
+bool Reader::openContainer(bool lMap) {
+  if (aFrames.size() >= static_cast<std::size_t>(kJsonMaxDepth)) return false;
+  ++p;
+  Frame& opened = aFrames.emplace_back();
+  opened.nValueStart = static_cast<std::uint32_t>(aValues.size());
+  opened.nKeyStart = static_cast<std::uint32_t>(aKeys.size());
+  opened.lMap = lMap;
+  if (lMap && aFrames.size() > 1) opened.guess = aFrames[aFrames.size() - 2].lastShape;
+  return true;
+}
+
+// Reads `"key" :` and leaves p at the value; notes when the key repeats one
+// of the object's earlier keys.
+bool Reader::readKey() {
+  if (p == pEnd || *p != '"') return false;
+  Frame& top = aFrames.back();
+  if (top.guess.pKeys) {
+    if (followGuess(top)) return readColon();
+    keysToStack(top);  // the object goes on as any other
+  }
+  Value key;
+  if (!readString(key) || !readColon()) return false;
+  if (aKeys.size() == top.nKeyStart) {
+    top.guess = guesses.guessFor(key, aFrames.size());
+    if (top.guess.pKeys) {
+      top.nGuessed = 1;
+      top.nRepeatOf = -1;
+      return true;
+    }
+  }
+  const Value* pFirst = aKeys.data() + top.nKeyStart;
+  const std::size_t nCount = aKeys.size() - top.nKeyStart;
+  EntryIndex* pIndex = top.nIndex >= 0 ? &aIndexes[static_cast<std::size_t>(top.nIndex)] : nullptr;
+  top.nRepeatOf =
+      pIndex ? pIndex->find(pFirst, nCount, key) : EntryIndex::scan(pFirst, nCount, key);
+  if (top.nRepeatOf < 0) {
+    aKeys.push() = std::move(key);
+    if (!pIndex && nCount + 1 > EntryIndex::kScanLimit) {
+      top.nIndex = static_cast<std::int32_t>(aIndexes.size());
+      pIndex = &aIndexes.emplace_back();
+    }
+    if (pIndex) pIndex->added(aKeys.data() + top.nKeyStart, nCount + 1);
+  }
+  return true;
+}
+
+bool Reader::readColon() {
+  skipSpace();
+  if (p == pEnd || *p != ':') return false;
+  ++p;
+  skipSpace();
+  return true;
+}
+
+// Reads the key at p when it is the next key of the list the object follows.
+bool Reader::followGuess(Frame& top) {
+  const KeyList& keys = *top.guess.pKeys;
+  if (top.nGuessed >= keys.size()) return false;
+  const Value& expected = keys.at(top.nGuessed);
+  if (top.guess.lPlain) {
+    // The key's bytes stand in the JSON text as they are.
+    const std::string_view cKey = expected.str();
+    const std::size_t nLength = cKey.size();
+    if (static_cast<std::size_t>(pEnd - p) < nLength + 2 || p[nLength + 1] != '"') return false;
+    const bool lSame =
+        pEnd - p >= 16 ? expected.shortStringAt(p) : std::memcmp(p + 1, cKey.data(), nLength) == 0;
+    if (!lSame) return false;
+    p += nLength + 2;
+  } else {
+    const char* pKey = p;
+    Value key;
+    if (!readString(key) || !key.sameString(expected)) {
+      p = pKey;
+      return false;
+    }
+  }
+  ++top.nGuessed;
+  return true;
+}
+
+// The keys an object matched against its list, onto the key stack, where
+// any object keeps them.
+void Reader::keysToStack(Frame& top) {
+  for (std::uint32_t i = 0; i < top.nGuessed; ++i)
+    aKeys.push() = top.guess.pKeys->at(i);
+  top.guess = {};
+  top.nGuessed = 0;
+}
+
+// A value that completed an entry whose key repeats an earlier one moves
+// into that entry's place.
+void Reader::settleRepeat() {
+  Frame& top = aFrames.back();
+  if (!top.lMap || top.nRepeatOf < 0) return;
+  aValues[top.nValueStart + static_cast<std::size_t>(top.nRepeatOf)] = std::move(aValues.back());
+  aValues.pop();
+  top.nRepeatOf = -1;
+}
+
+Value& Reader::slotOfTop() {
+  return aFrames.size() == 1 ? document : aValues[aFrames.back().nValueStart - 1];
+}
+
+// Builds the innermost container from its elements into its slot.
+void Reader::closeTop() {
+  Frame& top = aFrames.back();
+  Value& slot = slotOfTop();
+  Value* pValues = aValues.data() + top.nValueStart;
+  const std::size_t nCount = aValues.size() - top.nValueStart;
+  if (nCount == 0) {
+    // An empty container takes no block until the program uses it, so that
+    // a reply of empty containers holds a value per three bytes at most.
+    buildIn(slot, [&] {
+      return top.lMap ? Value::emptyMapWithoutBlock() : Value::emptyArrayWithoutBlock();
+    });
+    aKeys.truncate(top.nKeyStart);
+    if (top.lMap && aFrames.size() > 1) aFrames[aFrames.size() - 2].lastShape = {};
+  } else if (top.lMap) {
+    Ref<KeyList> keys;
+    ShapeGuesses::Guess shape = top.guess;
+    if (shape.pKeys && top.nGuessed == shape.pKeys->size()) {
+      keys = shape.pKeys;
+    } else {
+      keysToStack(top);
+      keys = shapes.keysFor(aKeys.data() + top.nKeyStart, nCount);
+      shape = guesses.remember(keys, aFrames.size());
+    }
+    if (aFrames.size() > 1) aFrames[aFrames.size() - 2].lastShape = shape;
+    buildIn(slot, [&] { return ValueMap::adoptingValues(std::move(keys), pValues, nCount); });
+    aKeys.truncate(top.nKeyStart);
+  } else {
+    buildIn(slot, [&] {
+      ValueArray* aFresh = ValueArray::create(nCount);
+      aFresh->adoptValues(pValues, nCount);
+      return Value::adoptArray(aFresh);
+    });
+  }
+  aValues.forget(top.nValueStart);
+  if (top.nIndex >= 0) aIndexes.pop_back();
+  aFrames.pop_back();
+}
+
+// After a failure: the outermost container with what it completed, without
+// the unfinished inner containers (and their slots), without a value that
+// failed and without a key whose value failed.
+Value Reader::partialResult() {
+  if (aFrames.empty()) return {};
+  if (aFrames.size() > 1) {
+    aValues.truncate(aFrames[1].nValueStart - 1);
+    aKeys.truncate(aFrames[1].nKeyStart);
+    aIndexes.resize(static_cast<std::size_t>(aFrames[0].nIndex + 1));
+    aFrames.resize(1);
+  } else if (lPendingSlot) {
+    aValues.pop();
+  }
+  lPendingSlot = false;
+  Frame& outer = aFrames.front();
+  outer.nRepeatOf = -1;
+  keysToStack(outer);
+  if (outer.lMap) aKeys.truncate(outer.nKeyStart + (aValues.size() - outer.nValueStart));
+  closeTop();
+  return std::move(document);
+}
+
+bool Reader::readString(Value& out) {
+  const char* pStart = ++p;  // past the opening quotation mark
+  while (pEnd - p >= 8) {
+    const unsigned nPlain = plainRunIn8(p);
+    p += nPlain;
+    if (nPlain < 8) break;
+  }
+  while (p < pEnd && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
+    ++p;
+  if (p == pEnd) return false;
+  if (*p == '"') {
+    buildIn(out, [&] { return Value::string({pStart, static_cast<std::size_t>(p - pStart)}); });
+    ++p;
+    return true;
+  }
+  return readEscapedString(pStart, out);
+}
+
+bool Reader::readEscapedString(const char* pRunStart, Value& out) {
+  cEscaped.assign(pRunStart, p);
+  while (p < pEnd) {
+    const char c = *p++;
+    if (c == '"') {
+      buildIn(out, [&] { return Value::string(cEscaped); });
+      return true;
+    }
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+    if (c != '\\') {
+      cEscaped.push_back(c);
+      continue;
+    }
+    if (p == pEnd) return false;
+    const char cLetter = *p++;
+    if (cLetter == 'u') {
+      const int unit = hexUnit(p, pEnd);
+      if (unit < 0) return false;
+      p += 4;
+      char32_t nCode = static_cast<char32_t>(unit);
+      if (nCode >= 0xD800 && nCode <= 0xDBFF && pEnd - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+        // A high surrogate joins the low one escaped right after it; any
+        // other surrogate stands alone and becomes U+FFFD.
+        const int low = hexUnit(p + 2, pEnd);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+          nCode = 0x10000 + ((nCode - 0xD800) << 10) + static_cast<char32_t>(low - 0xDC00);
+          p += 6;
+        }
+      }
+      appendUtf8(cEscaped, nCode);
+      continue;
+    }
+    static constexpr std::string_view kLetters = "\"\\/bfnrt";
+    static constexpr std::string_view kBytes = "\"\\/\b\f\n\r\t";
+    const std::size_t nAt = kLetters.find(cLetter);
+    if (nAt == std::string_view::npos) return false;
+    cEscaped.push_back(kBytes[nAt]);
+  }
+  return false;
+}
+
+bool Reader::readLiteral(std::string_view cWord) {
+  if (static_cast<std::size_t>(pEnd - p) < cWord.size() ||
+      std::memcmp(p, cWord.data(), cWord.size()) != 0)
+    return false;
+  p += cWord.size();
+  return true;
+}
+
+}  // namespace
+
+Value readJson(std::optional<std::string_view> cReply) {
+  if (!cReply) return {};
+  return Reader(*cReply).read();
+}
+
+}  // namespace ws

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "values/value.h"
+
+namespace ws {
+
+// Deepest nesting of arrays and objects that the reader opens. Opening one
+// more level is a read failure at that point: the outermost container keeps
+// the entries completed before the deep one, as for a reply cut short there.
+inline constexpr int kJsonMaxDepth = 1000;
+
+// Most decimals a number read from JSON carries: a double holds nothing that
+// more decimals could show (its smallest step is about 4.9e-324).
+inline constexpr int kJsonMaxDecimals = 324;
+
+// Decodes the first JSON value of a reply into a Value: objects become
+// ValueMaps in document order (a repeated key replaces the earlier value in
+// its place), arrays arrays, strings byte strings (\u escapes through code
+// page 437, other bytes unchanged), numbers integers or floating values with
+// the decimals they were written with. Throws nothing but std::bad_alloc,
+// when memory runs out (never a partial tree for it). When reading fails, the
+// outermost array or object holds every element or entry completed before
+// the failure; a failure before one began gives nil, and so does no reply at
+// all (nullopt). Takes a string, an optional string or a string_view.
+Value readJson(std::optional<std::string_view> cReply);
+
+}  // namespace ws

@@ -1,0 +1,145 @@
+// Replies built to make decoding slow: keys chosen to share one run of hash
+// slots. The reader's key index hashes with a per-process secret, so such
+// keys spread like any others and an object of them reads in linear time.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <unordered_set>
+
+#include "json/json_reader.h"
+#include "testing/hostile_replies.h"
+#include "values/key_hash.h"
+#include "values/value_map.h"
+
+namespace ws {
+namespace {
+
+constexpr std::size_t kCraftedKeys = 200'000;
+
+TEST(JsonReaderHostile, keysCraftedForAnUnkeyedHashCollideThereButSpreadUnderTheKeyedOne) {
+  const auto aKeys = test::collidingKeys(kCraftedKeys);
+  std::unordered_set<std::uint64_t> unkeyedSlots;
+  std::unordered_set<std::uint64_t> keyedSlots;
+  constexpr std::uint64_t kSlotMask = (1u << 20) - 1;  // the index size for this many keys
+  for (const std::string& cKey : aKeys) {
+    unkeyedSlots.insert(Value::string(cKey).stringHash() & kSlotMask);
+    keyedSlots.insert(keyedHash(cKey) & kSlotMask);
+  }
+  EXPECT_EQ(unkeyedSlots.size(), 1u);
+  // 200,000 random draws among 2^20 slots leave about 181,000 distinct.
+  EXPECT_GT(keyedSlots.size(), 170'000u);
+}
+
+TEST(JsonReaderHostile, anObjectOfCraftedKeysReadsWholeAndInOrder) {
+  const auto aKeys = test::collidingKeys(kCraftedKeys);
+  const Value decoded = readJson(test::objectOfKeys(aKeys));
+  ASSERT_TRUE(decoded.isMap());
+  const ValueMap& hMap = decoded.mapRef();
+  ASSERT_EQ(hMap.size(), aKeys.size());
+  for (std::size_t i = 0; i < aKeys.size(); ++i)
+    ASSERT_EQ(hMap.keyAt(i), aKeys[i]) << i;
+  // Looking the keys up again goes through the map's own index.
+  for (std::size_t i = 0; i < aKeys.size(); i += 997)
+    EXPECT_EQ(hMap.indexOf(aKeys[i]), i);
+}
+
+TEST(JsonReaderHostile, keyedHashesFoldCaseOnlyWhenAsked) {
+  EXPECT_EQ(keyedHash("Numero"), keyedHash("Numero"));
+  EXPECT_NE(keyedHash("Numero"), keyedHash("numero"));
+  EXPECT_EQ(keyedHashFolded("Numero"), keyedHashFolded("nUMERO"));
+  const std::string cLong(300, 'K');
+  EXPECT_EQ(keyedHashFolded(cLong), keyedHashFolded(std::string(300, 'k')));
+}
+
+}  // namespace
+}  // namespace ws
+
+namespace ws {
+namespace {
+
+// Empty arrays and maps of a reply take no block until used; used, they
+// behave as any container: shared by every copy, changed in place.
+TEST(JsonReaderHostile, emptyContainersWithoutBlocksBehaveAsSharedContainers) {
+  const Value decoded = readJson(R"({"lines":[],"extra":{},"rows":[[],{}]})");
+  const ValueMap& hReply = decoded.mapRef();
+  EXPECT_TRUE(decoded == readJson(R"({"lines":[],"extra":{},"rows":[[],{}]})"));
+  EXPECT_EQ(hReply.find("lines")->typeLetter(), 'A');
+  EXPECT_EQ(hReply.find("extra")->typeLetter(), 'H');
+
+  // A copy taken before the first change sees the change: both share.
+  Value lines = *hReply.find("lines");
+  lines.items().push_back(Value::integer(7));
+  ASSERT_EQ(hReply.find("lines")->items().size(), 1u);
+  EXPECT_EQ(hReply.find("lines")->identity(), lines.identity());
+
+  Value extra;
+  extra = *hReply.find("extra");
+  extra.mapRef().assign("k", Value::string("v"));
+  EXPECT_TRUE(*hReply.find("extra")->mapRef().find("k") == Value::string("v"));
+
+  // Changed in place through the tree itself.
+  hReply.find("rows")->items()[0].items().push_back(Value::integer(1));
+  hReply.find("rows")->items()[1].mapRef().assign("a", Value::integer(2));
+  EXPECT_TRUE(*hReply.find("rows") == readJson(R"([[1],{"a":2}])"));
+}
+
+TEST(JsonReaderHostile, aReplyOfEmptyContainersReleasesCleanly) {
+  for (const char* cElement : {"[]", "{}", "[[]]", "{\"a\":[]}"}) {
+    Value decoded = readJson(test::arrayOfCopies(cElement, 1000));
+    ASSERT_EQ(decoded.items().size(), 1000u) << cElement;
+    Value kept = decoded.items()[500];  // makes one block, shared with the tree
+    decoded = Value();
+    EXPECT_TRUE(kept.isArray() || kept.isMap()) << cElement;
+  }
+}
+
+}  // namespace
+}  // namespace ws
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace ws {
+namespace {
+
+// Address-space limits do not mix with the sanitizers' shadow memory.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Memory that runs out while a reply is read reaches the caller as
+// std::bad_alloc: a partial tree would pass a cut reply off as whole.
+TEST(JsonReaderHostile, runningOutOfMemoryReachesTheCallerInsteadOfAPartialTree) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+  const std::string cReply = test::arrayOfCopies("[1,2,3,4,5,6,7,8]", 4'000'000);  // ~72 MB
+  EXPECT_EXIT(
+      {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        // Room for what the process has and a little more, far less than the
+        // 600 MB the tree would take.
+        limit.rlim_cur = 600ull << 20;
+        setrlimit(RLIMIT_AS, &limit);
+        try {
+          const Value decoded = readJson(cReply);
+          std::_Exit(decoded.isArray() ? 1 : 2);
+        } catch (const std::bad_alloc&) {
+          std::_Exit(42);
+        }
+      },
+      ::testing::ExitedWithCode(42), "");
+}
+
+}  // namespace
+}  // namespace ws
