@@ -8,9 +8,9 @@ namespace ws {
 
 namespace {
 
-const OptionSpec* findOption(const ProgramSynopsis& synopsis, std::string_view cName) {
+const ProgramOption* findOption(const ProgramSynopsis& synopsis, std::string_view cName) {
   const auto it = std::find_if(synopsis.aOptions.begin(), synopsis.aOptions.end(),
-                               [&](const OptionSpec& option) { return option.cName == cName; });
+                               [&](const ProgramOption& option) { return option.cName == cName; });
   return it == synopsis.aOptions.end() ? nullptr : &*it;
 }
 
@@ -61,7 +61,7 @@ std::optional<std::string> split(const ProgramSynopsis& synopsis, int argc, cons
     const std::string_view cName =
         cArg.substr(2, nEquals == std::string_view::npos ? std::string_view::npos : nEquals - 2);
     if (cName == "help" || cName == "version") return "--" + std::string(cName) + " takes no value";
-    const OptionSpec* pOption = findOption(synopsis, cName);
+    const ProgramOption* pOption = findOption(synopsis, cName);
     if (!pOption) return "unknown option " + shown(cArg.substr(0, nEquals));
     if (!pOption->lTakesValue) {
       if (nEquals != std::string_view::npos) return "--" + std::string(cName) + " takes no value";

@@ -14,7 +14,7 @@ inline constexpr int kExitWrongCommandLine = 64;
 
 // One option a program takes besides --help and --version, by its long name
 // without the dashes.
-struct OptionSpec {
+struct ProgramOption {
   std::string_view cName;
   bool lTakesValue = false;
 };
@@ -24,7 +24,7 @@ struct OptionSpec {
 struct ProgramSynopsis {
   std::string_view cName = {};
   std::string_view cHelp = {};
-  std::vector<OptionSpec> aOptions = {};
+  std::vector<ProgramOption> aOptions = {};
   std::size_t nMinOperands = 0;
   std::size_t nMaxOperands = 0;
 };
