@@ -99,7 +99,7 @@ StackOutcome sendOverRequestObject(const ServiceRequest& request) {
   outcome.lAnswered = true;
   outcome.nStatus = answer.nStatus;
   outcome.cContentType = answer.cContentType;
-  takeBody(outcome, std::move(answer.cBody));
+  takeBody(outcome, std::string(answer.uBody.str()));
   return outcome;
 }
 
