@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "grid/row_reader.h"
 #include "grid/txbrowse.h"
 #include "ui/display_text.h"
 #include "values/bounded_text.h"
@@ -71,7 +72,7 @@ void readLook(TXBrowse& oBrw, bool lFocus, GridFrame& frame) {
 GridFrame buildFrame(TXBrowse& oBrw, const GridGeometry& geo, bool lFocus, int nFirst, int nLast) {
   GridFrame frame(geo);
   readLook(oBrw, lFocus, frame);
-  if (!oBrw.HasRows() || geo.rowCount() == 0) return frame;
+  if (!oBrw.hasRows() || geo.rowCount() == 0) return frame;
 
   const TXBrowse::Position nKeyNo = oBrw.KeyNo();
   const TXBrowse::Position nTop = nKeyNo - (oBrw.nRowSel - 1);
@@ -83,8 +84,8 @@ GridFrame buildFrame(TXBrowse& oBrw, const GridGeometry& geo, bool lFocus, int n
 
   const ColorPair cellColors = lFocus ? oBrw.bClrSelFocus() : oBrw.bClrSel();
   const bool lArrayData = oBrw.nDataType == 2;
-  const TXBrowse::Position nSaved = oBrw.BookMark();
-  TXBrowse::Position nAt = oBrw.Skip(nFirst - oBrw.nRowSel) + oBrw.nRowSel;
+  RowReader reader(oBrw);
+  TXBrowse::Position nAt = reader.skip(nFirst - oBrw.nRowSel) + oBrw.nRowSel;
   for (int nRow = nFirst; nRow <= nLast && nAt == nRow; ++nRow) {
     RowFrame row;
     row.nRow = nRow;
@@ -98,9 +99,8 @@ GridFrame buildFrame(TXBrowse& oBrw, const GridGeometry& geo, bool lFocus, int n
       row.aCells.push_back(std::move(cell));
     }
     frame.aRows.push_back(std::move(row));
-    if (nRow < nLast) nAt += oBrw.Skip(1);
+    if (nRow < nLast) nAt += reader.skip(1);
   }
-  oBrw.BookMark(nSaved);
   return frame;
 }
 
