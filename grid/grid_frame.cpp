@@ -4,6 +4,7 @@
 
 #include "grid/row_reader.h"
 #include "grid/txbrowse.h"
+#include "grid/value_transform.h"
 #include "ui/display_text.h"
 #include "values/bounded_text.h"
 
@@ -26,17 +27,10 @@ Rgb linePen(const TXBrowse& oBrw, int nStyle) {
   }
 }
 
-std::string trimForCell(std::string text, bool lCentred) {
-  const std::size_t last = text.find_last_not_of(' ');
-  text.erase(last == std::string::npos ? 0 : last + 1);
-  if (lCentred) text.erase(0, text.find_first_not_of(' '));
-  return text;
-}
-
 CellFrame readCell(const TXBrwColumn& oCol, bool lArrayData) {
   CellFrame cell;
   const int nAlign = oCol.nDataStrAlign.value_or(AlignLeft);
-  cell.cText = qtDisplayText(trimForCell(oCol.StrData(), nAlign == AlignCenter));
+  cell.cText = qtDisplayText(trimCellText(oCol.StrData(), nAlign == AlignCenter));
   cell.nAlign = nAlign;
   if (lArrayData && nAlign == AlignLeft) {
     // Numbers and dates line up on the right even in a text column.

@@ -165,8 +165,8 @@ void GridMouse::dragRows(const QPoint& pos) {
     nDragRows += nSteps;
     nAnchorY += nSteps * geo.rowHeight();
   }
-  const int nCol = geo.columnAt(pos.x());
-  if (nCol && nCol != oBrw.nColSel) oBrw.selectCell(oBrw.nRowSel, nCol);
+  const int nVisualCol = geo.columnAt(pos.x());
+  if (nVisualCol && nVisualCol != oBrw.nColSel) oBrw.selectCell(oBrw.nRowSel, nVisualCol);
 }
 
 void GridMouse::release(const QPoint& pos) {
@@ -219,15 +219,15 @@ void GridMouse::doubleClick(const QPoint& pos) {
   TXBrowse& oBrw = browse();
   const GridGeometry geo(oBrw);
   const int nRow = geo.rowAt(pos.y());
-  const int nCol = geo.columnAt(pos.x());
-  if (!oBrw.hasRows() || !nRow || nRow > rowsShown(oBrw, geo) || !nCol) return;
-  if (nRow != oBrw.nRowSel || nCol != oBrw.nColSel) oBrw.selectCell(nRow, nCol);
+  const int nVisualCol = geo.columnAt(pos.x());
+  if (!oBrw.hasRows() || !nRow || nRow > rowsShown(oBrw, geo) || !nVisualCol) return;
+  if (nRow != oBrw.nRowSel || nVisualCol != oBrw.nColSel) oBrw.selectCell(nRow, nVisualCol);
   TXBrwColumn* oCol = oBrw.selectedCol();
   const Value uValue = oCol->Value();
   if (uValue.isArray() || uValue.isMap() || uValue.isObject()) {
     if (oBrw.bDrillDown) oBrw.bDrillDown(uValue, oCol->cHeader);
   } else if (oBrw.bLDblClick) {
-    oBrw.bLDblClick(nRow, nCol, 0);
+    oBrw.bLDblClick(nRow, nVisualCol, 0);
   }
 }
 

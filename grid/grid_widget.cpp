@@ -448,9 +448,9 @@ QMenu* GridWidget::columnMenu() {
     QAction* action = menu->addAction(label);
     action->setCheckable(true);
     action->setChecked(!oCol->lHide);
-    const int nColNo = oCol->nCreationOrder;
+    const int nCreationOrder = oCol->nCreationOrder;
     connect(action, &QAction::triggered, this,
-            [this, nColNo] { guardEvent([&] { pBrowse->toggleColumn(nColNo); }); });
+            [this, nCreationOrder] { guardEvent([&] { pBrowse->toggleColumn(nCreationOrder); }); });
   }
   return menu;
 }

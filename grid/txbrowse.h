@@ -220,7 +220,7 @@ class TXBrowse {
   std::function<bool(TXBrowse&, const std::string& cText, bool lFromNext)> bSeek;
   std::function<bool(int nKey, int nFlags)> bKeyDown;
   std::function<int(int nKey, int nFlags)> bKeyChar;
-  std::function<void(int nRow, int nCol, int nFlags)> bLDblClick;
+  std::function<void(int nRow, int nVisualCol, int nFlags)> bLDblClick;
   std::function<void(TXBrowse&, bool lRow)> bChange;
   std::function<void()> bOnSkip;
   // Opens a browser on a nested value; the data browser window sets it.

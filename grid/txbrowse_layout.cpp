@@ -3,19 +3,13 @@
 
 #include "grid/row_reader.h"
 #include "grid/txbrowse.h"
+#include "grid/value_transform.h"
 
 namespace ws {
 
 namespace {
 
 constexpr int kCellPadding = 6;
-
-std::string trimForMeasure(std::string text, bool lNumber) {
-  const std::size_t last = text.find_last_not_of(' ');
-  text.erase(last == std::string::npos ? 0 : last + 1);
-  if (lNumber) text.erase(0, text.find_first_not_of(' '));
-  return text;
-}
 
 int lineCount(const std::string& cText) {
   return 1 + static_cast<int>(std::count(cText.begin(), cText.end(), '\n'));
@@ -83,7 +77,7 @@ void TXBrowse::AutoFit(std::optional<std::vector<int>> aCreationOrders, int nRow
       for (int nRow = 0; nRow < nRows; ++nRow) {
         for (std::size_t i = 0; i < fitted.size(); ++i) {
           const std::string text =
-              trimForMeasure(fitted[i]->StrData(), fitted[i]->Value().isNumber());
+              trimCellText(fitted[i]->StrData(), fitted[i]->Value().isNumber());
           widest[i] = std::max(widest[i], widestLineWidth(oFont, text));
         }
         if (reader.skip(1) == 0) break;
