@@ -24,25 +24,25 @@ Value newRow(const TXBrowse& oBrw, const std::vector<Value>& aValues) {
   const auto& aRows = oBrw.aArrayData.items();
   if (!aRows.empty() && aRows.front().isMap()) {
     Value hRow = Value::map();
-    for (int nPos = 1; nPos <= oBrw.DisplayCount(); ++nPos)
-      hRow.mapRef().assign(oBrw.ColAtPos(nPos)->cHeader, aValues[nPos - 1]);
+    for (int nVisualCol = 1; nVisualCol <= oBrw.displayCount(); ++nVisualCol)
+      hRow.mapRef().assign(oBrw.colAtVisual(nVisualCol)->cHeader, aValues[nVisualCol - 1]);
     return hRow;
   }
   std::vector<Value> aItems;
-  for (int nPos = 1; nPos <= oBrw.DisplayCount(); ++nPos) {
-    const int nIndex = std::max(1, oBrw.ColAtPos(nPos)->nArrayCol);
+  for (int nVisualCol = 1; nVisualCol <= oBrw.displayCount(); ++nVisualCol) {
+    const int nIndex = std::max(1, oBrw.colAtVisual(nVisualCol)->nArrayCol);
     if (aItems.size() < static_cast<std::size_t>(nIndex)) aItems.resize(nIndex);
-    aItems[nIndex - 1] = aValues[nPos - 1];
+    aItems[nIndex - 1] = aValues[nVisualCol - 1];
   }
   return Value::array(std::move(aItems));
 }
 
 void storeRow(TXBrowse& oBrw, const std::vector<RecordField>& aFields,
               const std::vector<Value>& aValues) {
-  for (int nPos = 1; nPos <= oBrw.DisplayCount(); ++nPos) {
-    const auto nIndex = static_cast<std::size_t>(nPos - 1);
+  for (int nVisualCol = 1; nVisualCol <= oBrw.displayCount(); ++nVisualCol) {
+    const auto nIndex = static_cast<std::size_t>(nVisualCol - 1);
     if (aFields[nIndex].lEditable && !(aValues[nIndex] == aFields[nIndex].cell.uValue))
-      oBrw.ColAtPos(nPos)->bEditValue(&aValues[nIndex]);
+      oBrw.colAtVisual(nVisualCol)->bEditValue(&aValues[nIndex]);
   }
 }
 
@@ -63,16 +63,16 @@ void editRecordAction(TXBrowse& oBrw, const std::string& cTitle, bool lNew) {
 }
 
 void deleteRecordAction(TXBrowse& oBrw) {
-  if (MSGNOYES({Value::string("Delete Record?")}).asLogical()) oBrw.Delete();
+  if (MSGNOYES({Value::string("Delete Record?")}).asLogical()) oBrw.deleteRow();
 }
 
 void printAction(TXBrowse& oBrw, const std::string& cTitle) {
-  if (!oBrw.HasRows()) return;
+  if (!oBrw.hasRows()) return;
   previewReport(snapshotOf(oBrw, cTitle), oBrw.oWnd);
 }
 
 void excelAction(TXBrowse& oBrw, const std::string& cTitle) {
-  if (!oBrw.HasRows()) return;
+  if (!oBrw.hasRows()) return;
   const SpreadsheetExport result = saveWorkbook(snapshotOf(oBrw, cTitle), workbookFolder());
   if (!result.cError.empty()) {
     MSGALERT({Value::string(result.cError)});
@@ -93,17 +93,17 @@ std::pair<Value, Value> scriptValuesOf(TXBrowse& oBrw) {
   hBrw.assign("nRowSel", Value::integer(oBrw.nRowSel));
   hBrw.assign("nColSel", Value::integer(oBrw.nColSel));
   std::vector<Value> aHeaders;
-  for (int nPos = 1; nPos <= oBrw.DisplayCount(); ++nPos)
-    aHeaders.push_back(Value::string(oBrw.ColAtPos(nPos)->cHeader));
+  for (int nPos = 1; nPos <= oBrw.displayCount(); ++nPos)
+    aHeaders.push_back(Value::string(oBrw.colAtVisual(nPos)->cHeader));
   hBrw.assign("aHeaders", Value::array(std::move(aHeaders)));
 
   Value oColValues = Value::map();
-  if (const TXBrwColumn* oCol = oBrw.SelectedCol()) {
+  if (const TXBrwColumn* oCol = oBrw.selectedCol()) {
     ValueMap& hCol = oColValues.mapRef();
     hCol.assign("cHeader", Value::string(oCol->cHeader));
     hCol.assign("nArrayCol", Value::integer(oCol->nArrayCol));
     hCol.assign("nCreationOrder", Value::integer(oCol->nCreationOrder));
-    hCol.assign("Value", oBrw.HasRows() ? oCol->Value() : Value());
+    hCol.assign("Value", oBrw.hasRows() ? oCol->Value() : Value());
   }
   return {oBrwValues, oColValues};
 }

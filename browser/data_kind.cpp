@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "json/reply.h"
+#include "values/ascii_case.h"
 
 namespace ws {
 
@@ -44,10 +45,7 @@ Value linesOf(std::string_view cText) {
 }
 
 bool hasJsonExtension(const std::filesystem::path& path) {
-  std::string cExt = path.extension().string();
-  std::transform(cExt.begin(), cExt.end(), cExt.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return cExt == ".json";
+  return equalIgnoringAsciiCase(path.extension().string(), ".json");
 }
 
 }  // namespace

@@ -16,17 +16,12 @@
 #include "platform/window_title.h"
 #include "ui/display_text.h"
 #include "ui/message_box.h"
+#include "values/ascii_case.h"
 #include "values/date.h"
 
 namespace ws {
 
 namespace {
-
-std::string upper(std::string cText) {
-  std::transform(cText.begin(), cText.end(), cText.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return cText;
-}
 
 std::optional<Value> numberFromText(const std::string& cText) {
   if (cText.empty()) return Value::integer(0);
@@ -45,7 +40,7 @@ std::optional<Value> numberFromText(const std::string& cText) {
 }
 
 std::optional<Value> logicalFromText(const std::string& cText) {
-  const std::string cUpper = upper(cText);
+  const std::string cUpper = asciiUpperCase(cText);
   if (cUpper == ".T." || cUpper == "T" || cUpper == "TRUE" || cUpper == "Y")
     return Value::logical(true);
   if (cUpper == ".F." || cUpper == "F" || cUpper == "FALSE" || cUpper == "N")

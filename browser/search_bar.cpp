@@ -59,7 +59,7 @@ SearchBar::SearchBar(QWidget& dialog, TXBrowse& oBrowse, int nLeft, int nTop)
   const int nTextLeft = nLeft + 2 * (kComboWidth + kGap);
   pText->setGeometry(nTextLeft, nTop + 2, dialog.width() - 40 - nTextLeft, kHeight - 4);
 
-  auto* pGrid = static_cast<GridWidget*>(oBrw.View());
+  auto* pGrid = static_cast<GridWidget*>(oBrw.view());
   auto* pWatcher = new AfterInput(pText, [this] { showSearchText(); });
   pGrid->installEventFilter(pWatcher);
   pGrid->viewport()->installEventFilter(pWatcher);

@@ -1,5 +1,6 @@
 #include "browser/table_snapshot.h"
 
+#include "grid/row_reader.h"
 #include "grid/txbrowse.h"
 
 namespace ws {
@@ -8,8 +9,8 @@ namespace {
 
 std::vector<TXBrwColumn*> shownColumns(const TXBrowse& oBrw) {
   std::vector<TXBrwColumn*> aShown;
-  for (int nPos = 1; nPos <= oBrw.DisplayCount(); ++nPos)
-    aShown.push_back(oBrw.ColAtPos(nPos));
+  for (int nVisualCol = 1; nVisualCol <= oBrw.displayCount(); ++nVisualCol)
+    aShown.push_back(oBrw.colAtVisual(nVisualCol));
   return aShown;
 }
 
@@ -27,17 +28,16 @@ TableSnapshot snapshotOf(TXBrowse& oBrw, std::string cTitle) {
     snapshot.aHeaders.push_back(oCol->cHeader);
     snapshot.aAligns.push_back(oCol->nDataStrAlign.value_or(AlignLeft));
   }
-  if (!oBrw.HasRows()) return snapshot;
-  const TXBrowse::Position nSaved = oBrw.BookMark();
-  oBrw.GoTopData();
+  if (!oBrw.hasRows()) return snapshot;
+  RowReader reader(oBrw);
+  reader.goTop();
   for (TXBrowse::Position nRow = 0; nRow < oBrw.nLen; ++nRow) {
     std::vector<TableCell> aCells;
     for (const TXBrwColumn* oCol : aColumns)
       aCells.push_back(cellOf(*oCol));
     snapshot.aRows.push_back(std::move(aCells));
-    if (oBrw.Skip(1) == 0) break;
+    if (reader.skip(1) == 0) break;
   }
-  oBrw.BookMark(nSaved);
   return snapshot;
 }
 
@@ -46,7 +46,7 @@ std::vector<RecordField> recordOf(TXBrowse& oBrw, bool lBlank) {
   for (const TXBrwColumn* oCol : shownColumns(oBrw)) {
     RecordField field;
     field.cHeader = oCol->cHeader;
-    if (!lBlank && oBrw.HasRows()) field.cell = cellOf(*oCol);
+    if (!lBlank && oBrw.hasRows()) field.cell = cellOf(*oCol);
     // Only a column with an edit type and a way to store takes a change.
     field.lEditable = oCol->nEditType != 0 && !oCol->lReadOnly && !oBrw.lReadOnly &&
                       static_cast<bool>(oCol->bEditValue);

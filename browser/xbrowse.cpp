@@ -51,7 +51,7 @@ std::string defaultTitle(const Value& uData) {
 }
 
 GridWidget& widgetOf(TXBrowse& oBrw) {
-  return *static_cast<GridWidget*>(oBrw.View());
+  return *static_cast<GridWidget*>(oBrw.view());
 }
 
 BrowserDialog* dialogOf(TXBrowse& oBrw) {
@@ -74,11 +74,11 @@ void setLook(TXBrowse& oBrw, int nScreenWidth) {
 // other character disarms it and goes on to the grid.
 int expressionTrigger(TXBrowse& oBrw, int nChar) {
   if (nChar == kCtrlE) {
-    oBrw.SetVar(kExtKey, Value::logical(true));
+    oBrw.setVar(kExtKey, Value::logical(true));
     return 0;
   }
-  if (oBrw.Var(kExtKey).asLogical()) {
-    oBrw.SetVar(kExtKey, Value::logical(false));
+  if (oBrw.var(kExtKey).asLogical()) {
+    oBrw.setVar(kExtKey, Value::logical(false));
     if (nChar == kCtrlX) {
       EVALEXPRN(oBrw);
       return 0;
@@ -122,7 +122,7 @@ std::function<void()> onGrid(TXBrowse* pBrw, std::function<void(TXBrowse&)> acti
 
 std::function<void()> selectAction(TXBrowse* pBrw, const BrowseSelect& bSelect) {
   return [pBrw, bSelect] {
-    bSelect(*pBrw, pBrw->SelectedCol());
+    bSelect(*pBrw, pBrw->selectedCol());
     dialogOf(*pBrw)->accept();
   };
 }
@@ -177,12 +177,12 @@ void makeEditable(TXBrowse& oBrw) {
 // Places the current row so that as many rows as can be shown lie above it,
 // and lower when too few follow it to fill the window.
 void placeCurrentRow(TXBrowse& oBrw) {
-  if (!oBrw.HasRows()) return;
+  if (!oBrw.hasRows()) return;
   const TXBrowse::Position nRows = std::max(1, oBrw.RowCount());
   const TXBrowse::Position nAt = oBrw.KeyNo();
   TXBrowse::Position nRow = std::min(nAt, nRows);
   nRow = std::max(nRow, nRows - (oBrw.nLen - nAt));
-  oBrw.GoToPosition(nAt, static_cast<int>(std::clamp<TXBrowse::Position>(nRow, 1, nRows)));
+  oBrw.goToPosition(nAt, static_cast<int>(std::clamp<TXBrowse::Position>(nRow, 1, nRows)));
 }
 
 void centreOnScreen(QWidget& window) {
@@ -266,7 +266,7 @@ TXBrowse* XBROWSE(const Value& uData, std::optional<std::string> cTitle, bool lS
   return nullptr;
 }
 
-bool XBROWSEFILE(const std::string& cPath, std::optional<std::string> cTitle) {
+bool xbrowseFile(const std::string& cPath, std::optional<std::string> cTitle) {
   const FileBrowse file = browseFileData(cPath);
   if (!file.lShown) {
     MSGALERT({Value::string(file.cNotice)});
@@ -285,7 +285,7 @@ void FITSIZES(TXBrowse& oBrw, const std::function<void()>& bOldInit) {
   if (bOldInit) bOldInit();
   oBrw.BrwFitSize(true);
   if (grid.width() < kMinGridWidth)
-    oBrw.View()->placeGrid(grid.y(), grid.x(), kMinGridWidth, grid.height());
+    oBrw.view()->placeGrid(grid.y(), grid.x(), kMinGridWidth, grid.height());
   dialog.resize(dialog.size() + (grid.size() - before));
   placeCurrentRow(oBrw);
   oBrw.nRightMargin = kRightMargin;

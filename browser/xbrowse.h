@@ -22,7 +22,7 @@ using BrowseOnClose = std::function<bool(TXBrowse& oBrw)>;
 // Shows a Value in the data browser: a tool bar over the browse grid, in a
 // window titled cTitle (default: the data when it is a string, the class name
 // of an object, else "XBROWSE"). A string is shown as data: to browse a file,
-// see XBROWSEFILE. Modal unless lNoModal: then the window stays open and the
+// see xbrowseFile. Modal unless lNoModal: then the window stays open and the
 // grid is given; a modal window gives nullptr once it has closed, since its
 // grid closes with it.
 //
@@ -46,7 +46,7 @@ TXBrowse* XBROWSE(const Value& uData = Value(), std::optional<std::string> cTitl
 // the reply rule, other text as a list of lines. A file that cannot be read
 // or is binary is not browsed: the notice goes to an alert box and false is
 // given back.
-bool XBROWSEFILE(const std::string& cPath, std::optional<std::string> cTitle = std::nullopt);
+bool xbrowseFile(const std::string& cPath, std::optional<std::string> cTitle = std::nullopt);
 
 // Binds the data to the grid by its kind (map or array layout).
 void XBRWSETDATASOURCE(TXBrowse& oBrw, const Value& uData, bool lAddCols = true,

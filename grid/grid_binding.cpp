@@ -6,6 +6,7 @@
 #include "grid/grid_search.h"
 #include "grid/txbrowse.h"
 #include "grid/value_transform.h"
+#include "values/ascii_case.h"
 #include "values/value_map.h"
 #include "values/value_text.h"
 
@@ -99,7 +100,7 @@ void finishBinding(TXBrowse& oBrw) {
     oBrw.bKeyDown = [p](int nKey, int nFlags) {
       if (!(nFlags & Qt::ControlModifier) || (nKey != Qt::Key_Up && nKey != Qt::Key_Down))
         return false;
-      const Value block = p->Var(nKey == Qt::Key_Up ? "SWAPUP" : "SWAPDN");
+      const Value block = p->var(nKey == Qt::Key_Up ? "SWAPUP" : "SWAPDN");
       if (block.isBlock()) block.blockRef().eval();
       return true;
     };
@@ -188,11 +189,14 @@ void addMapRowColumns(TXBrowse& oBrw, ValueArray& rows) {
   }
 }
 
-// Element nIndex (from 1) of a row; a row that is no array is a one-element row.
-Value elementOf(const Value& row, std::size_t nIndex) {
+// Element nIndex (from 1) of a row of the array layout: a row that is no
+// array is a one-element row; nil past the row's end.
+Value rowElement(const Value& row, std::int64_t nIndex) {
   if (!row.isArray()) return nIndex == 1 ? row : Value();
   const auto& items = row.items();
-  return nIndex <= items.size() ? items[nIndex - 1] : Value();
+  return nIndex >= 1 && static_cast<std::uint64_t>(nIndex) <= items.size()
+             ? items[static_cast<std::size_t>(nIndex - 1)]
+             : Value();
 }
 
 // Length of an element's plain text as a width hint; a string is measured
@@ -213,7 +217,7 @@ void addElementColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
   std::vector<std::optional<std::size_t>> longest(nColumns);
   for (const Value& row : rows)
     for (std::size_t i = 1; i <= rowLength(row); ++i) {
-      const std::size_t nText = hintLength(elementOf(row, i));
+      const std::size_t nText = hintLength(rowElement(row, static_cast<std::int64_t>(i)));
       longest[i - 1] = std::max(longest[i - 1].value_or(0), nText);
     }
   TXBrowse* p = &oBrw;
@@ -229,7 +233,7 @@ void addElementColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
     oCol->bEditValue = [p, i](const Value* pAssign) {
       auto& all = rowsOf(*p);
       Value& row = all[currentIndex(*p, all.size())];
-      if (!pAssign) return elementOf(row, i);
+      if (!pAssign) return rowElement(row, static_cast<std::int64_t>(i));
       if (!row.isArray()) {
         if (i != 1) throw std::out_of_range("the row has one element");
         row = *pAssign;
@@ -270,7 +274,7 @@ int columnNumber(std::string_view cLetters) {
   if (cLetters.empty() || cLetters.size() > 4) return 0;
   int n = 0;
   for (char c : cLetters) {
-    const char upper = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    const char upper = asciiUpper(c);
     if (upper < 'A' || upper > 'Z') return 0;
     n = n * 26 + (upper - 'A' + 1);
   }

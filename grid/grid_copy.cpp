@@ -1,11 +1,7 @@
 #include "grid/grid_copy.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLocale>
 
-#include "grid/txbrowse.h"
-#include "ui/display_text.h"
 #include "values/date.h"
 #include "values/value_text.h"
 
@@ -38,13 +34,13 @@ std::string clipboardString(std::string_view text) {
   return out;
 }
 
-char decimalSeparator() {
+}  // namespace
+
+char clipboardDecimalSeparator() {
   const QString point = QLocale().decimalPoint();
   return point.size() == 1 && point[0].unicode() < 128 ? static_cast<char>(point[0].unicode())
                                                        : '.';
 }
-
-}  // namespace
 
 std::string clipboardText(const Value& uValue, char cDecimalSeparator) {
   std::string text;
@@ -74,26 +70,6 @@ std::string clipboardText(const Value& uValue, char cDecimalSeparator) {
   }
   if (text.starts_with('"')) text.insert(text.begin(), ' ');
   return text;
-}
-
-std::string TXBrowse::CopyText() {
-  if (!HasRows()) return {};
-  const char cSeparator = decimalSeparator();
-  if (nMarqueeStyle != 5) {
-    const TXBrwColumn* oCol = SelectedCol();
-    return oCol ? clipboardText(oCol->Value(), cSeparator) : std::string();
-  }
-  std::string row;
-  for (int nPos = 1; nPos <= DisplayCount(); ++nPos) {
-    row += clipboardText(ColAtPos(nPos)->Value(), cSeparator);
-    row += '\t';
-  }
-  return row;
-}
-
-void TXBrowse::Copy() {
-  if (!lAllowCopy || !HasRows()) return;
-  QGuiApplication::clipboard()->setText(qtDisplayText(CopyText()));
 }
 
 }  // namespace ws

@@ -13,4 +13,8 @@ namespace ws {
 // gets a blank in front.
 std::string clipboardText(const Value& uValue, char cDecimalSeparator);
 
+// The decimal separator of the user's locale when it is one ASCII character,
+// else ".".
+char clipboardDecimalSeparator();
+
 }  // namespace ws

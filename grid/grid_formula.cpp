@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "grid/grid_binding.h"
+#include "grid/row_reader.h"
 #include "grid/txbrowse.h"
+#include "values/ascii_case.h"
 #include "values/value_text.h"
 
 namespace ws {
@@ -109,16 +111,9 @@ class FormulaParser {
     if (columnNumber(name) > 0 && nAt < cText.size() &&
         std::isdigit(static_cast<unsigned char>(cText[nAt])))
       return cell(columnNumber(name), rowNumber());
-    if (name.size() == 3 && columnNumber(name) > 0 && equalsIgnoringCase(name, "SUM")) return sum();
+    if (name.size() == 3 && columnNumber(name) > 0 && equalIgnoringAsciiCase(name, "SUM"))
+      return sum();
     throw Failed{};
-  }
-
-  static bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-      if (std::toupper(static_cast<unsigned char>(a[i])) != static_cast<unsigned char>(b[i]))
-        return false;
-    return true;
   }
 
   double number() {
@@ -226,17 +221,17 @@ std::optional<double> evaluateFormula(std::string_view cFormula, const CellLooku
 }
 
 std::string formulaCellText(TXBrowse& oBrw, std::string_view cFormula) {
-  const TXBrowse::Position nSaved = oBrw.nArrayAt;
   const TXBrowse::Position nCount =
       oBrw.aArrayData.isArray() ? static_cast<TXBrowse::Position>(oBrw.aArrayData.items().size())
                                 : 0;
-  const CellLookup lookup = [&](int nCol, int nRow) -> std::optional<Value> {
-    if (nCol < 1 || nCol > static_cast<int>(oBrw.aCols.size()) || nRow < 1 || nRow > nCount)
+  // A formula's column letters name columns in creation order, as the
+  // headers of the array layout do.
+  RowReader reader(oBrw);
+  const CellLookup lookup = [&](int nCreationOrder, int nRow) -> std::optional<Value> {
+    if (nCreationOrder < 1 || nCreationOrder > static_cast<int>(oBrw.aCols.size()) || nRow < 1 ||
+        nRow > nCount || !reader.moveTo(nRow))
       return std::nullopt;
-    oBrw.nArrayAt = nRow;  // read the cell without running the skip hooks
-    const Value uValue = oBrw.aCols[static_cast<std::size_t>(nCol - 1)]->Value();
-    oBrw.nArrayAt = nSaved;
-    return uValue;
+    return oBrw.aCols[static_cast<std::size_t>(nCreationOrder - 1)]->Value();
   };
   const std::optional<double> result = evaluateFormula(cFormula, lookup);
   return result ? resultText(*result) : std::string(cFormula);

@@ -11,9 +11,10 @@ namespace ws {
 
 class TXBrowse;
 
-// The cell at spreadsheet column nCol and row nRow (both from 1), or nothing
-// when there is no such cell.
-using CellLookup = std::function<std::optional<Value>(int nCol, int nRow)>;
+// The cell at spreadsheet column nCreationOrder and row nRow, both from 1
+// (column letters name columns in creation order), or nothing when there is
+// no such cell.
+using CellLookup = std::function<std::optional<Value>(int nCreationOrder, int nRow)>;
 
 // True for a text whose first non-blank character is "=".
 bool isFormulaText(std::string_view cText);

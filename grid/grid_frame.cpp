@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "grid/row_reader.h"
 #include "grid/txbrowse.h"
+#include "grid/value_transform.h"
 #include "ui/display_text.h"
 #include "values/bounded_text.h"
 
@@ -25,17 +27,10 @@ Rgb linePen(const TXBrowse& oBrw, int nStyle) {
   }
 }
 
-std::string trimForCell(std::string text, bool lCentred) {
-  const std::size_t last = text.find_last_not_of(' ');
-  text.erase(last == std::string::npos ? 0 : last + 1);
-  if (lCentred) text.erase(0, text.find_first_not_of(' '));
-  return text;
-}
-
 CellFrame readCell(const TXBrwColumn& oCol, bool lArrayData) {
   CellFrame cell;
   const int nAlign = oCol.nDataStrAlign.value_or(AlignLeft);
-  cell.cText = qtDisplayText(trimForCell(oCol.StrData(), nAlign == AlignCenter));
+  cell.cText = qtDisplayText(trimCellText(oCol.StrData(), nAlign == AlignCenter));
   cell.nAlign = nAlign;
   if (lArrayData && nAlign == AlignLeft) {
     // Numbers and dates line up on the right even in a text column.
@@ -71,7 +66,7 @@ void readLook(TXBrowse& oBrw, bool lFocus, GridFrame& frame) {
 GridFrame buildFrame(TXBrowse& oBrw, const GridGeometry& geo, bool lFocus, int nFirst, int nLast) {
   GridFrame frame(geo);
   readLook(oBrw, lFocus, frame);
-  if (!oBrw.HasRows() || geo.rowCount() == 0) return frame;
+  if (!oBrw.hasRows() || geo.rowCount() == 0) return frame;
 
   const TXBrowse::Position nKeyNo = oBrw.KeyNo();
   const TXBrowse::Position nTop = nKeyNo - (oBrw.nRowSel - 1);
@@ -83,8 +78,8 @@ GridFrame buildFrame(TXBrowse& oBrw, const GridGeometry& geo, bool lFocus, int n
 
   const ColorPair cellColors = lFocus ? oBrw.bClrSelFocus() : oBrw.bClrSel();
   const bool lArrayData = oBrw.nDataType == 2;
-  const TXBrowse::Position nSaved = oBrw.BookMark();
-  TXBrowse::Position nAt = oBrw.Skip(nFirst - oBrw.nRowSel) + oBrw.nRowSel;
+  RowReader reader(oBrw);
+  TXBrowse::Position nAt = reader.skip(nFirst - oBrw.nRowSel) + oBrw.nRowSel;
   for (int nRow = nFirst; nRow <= nLast && nAt == nRow; ++nRow) {
     RowFrame row;
     row.nRow = nRow;
@@ -98,9 +93,8 @@ GridFrame buildFrame(TXBrowse& oBrw, const GridGeometry& geo, bool lFocus, int n
       row.aCells.push_back(std::move(cell));
     }
     frame.aRows.push_back(std::move(row));
-    if (nRow < nLast) nAt += oBrw.Skip(1);
+    if (nRow < nLast) nAt += reader.skip(1);
   }
-  oBrw.BookMark(nSaved);
   return frame;
 }
 

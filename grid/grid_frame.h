@@ -52,7 +52,7 @@ struct GridFrame {
   HeaderColors headerColors;
   Gradient gradient;
   Gradient pressedGradient;
-  int nPressedHeader = 0;  // display position drawn pressed, 0 none
+  int nPressedHeader = 0;  // visual position drawn pressed, 0 none
   std::vector<HeaderFrame> aHeaders;
   std::vector<RowFrame> aRows;
 };

@@ -8,26 +8,27 @@
 namespace ws {
 
 GridGeometry::GridGeometry(const TXBrowse& oBrw)
-    : nClientWidth(oBrw.ClientWidth()),
-      nClientHeight(oBrw.ClientHeight()),
-      nHeader(oBrw.HeaderHeight()),
-      nFooter(oBrw.FooterHeight()),
+    : nClientWidth(oBrw.clientWidth()),
+      nClientHeight(oBrw.clientHeight()),
+      nHeader(oBrw.headerHeight()),
+      nFooter(oBrw.footerHeight()),
       nRowHeight(std::max(1, oBrw.nRowHeight.value_or(1))),
       nRecSel(oBrw.lRecordSelector ? oBrw.nRecSelWidth : 0),
       nRows(oBrw.RowCount()) {
   int nLeft = nRecSel;
-  for (int nPos = std::max(1, oBrw.nColOffset); nPos <= oBrw.DisplayCount(); ++nPos) {
+  for (int nVisualCol = std::max(1, oBrw.nColOffset); nVisualCol <= oBrw.displayCount();
+       ++nVisualCol) {
     if (nLeft >= nClientWidth && !aSpans.empty()) break;
-    TXBrwColumn* oCol = oBrw.ColAtPos(nPos);
-    aSpans.push_back({nPos, oCol, nLeft, oCol->nWidth.value_or(0)});
-    lLastShown = nPos == oBrw.DisplayCount();
+    TXBrwColumn* oCol = oBrw.colAtVisual(nVisualCol);
+    aSpans.push_back({nVisualCol, oCol, nLeft, oCol->nWidth.value_or(0)});
+    lLastShown = nVisualCol == oBrw.displayCount();
     nLeft += oCol->nWidth.value_or(0) + 2;
   }
 }
 
-const ColumnSpan* GridGeometry::spanAtPos(int nPos) const {
+const ColumnSpan* GridGeometry::spanAtVisual(int nVisualCol) const {
   for (const ColumnSpan& span : aSpans)
-    if (span.nPos == nPos) return &span;
+    if (span.nPos == nVisualCol) return &span;
   return nullptr;
 }
 

@@ -10,7 +10,7 @@ class TXBrwColumn;
 
 // One displayed column as laid out on screen.
 struct ColumnSpan {
-  int nPos = 0;  // display position, from 1
+  int nPos = 0;  // visual position, from 1
   TXBrwColumn* oCol = nullptr;
   int nLeft = 0;
   int nWidth = 0;
@@ -44,14 +44,14 @@ class GridGeometry {
   // Displayed columns from the leftmost shown one, while they start inside
   // the client area.
   const std::vector<ColumnSpan>& columns() const { return aSpans; }
-  const ColumnSpan* spanAtPos(int nPos) const;
+  const ColumnSpan* spanAtVisual(int nVisualCol) const;
   bool lastColumnShown() const { return lLastShown; }
 
   // Screen row (from 1) under y among the rows that fit, or 0.
   int rowAt(int y) const;
-  // Display position of the column under x, or 0.
+  // Visual position of the column under x, or 0.
   int columnAt(int x) const;
-  // Display position of the column whose right edge is within 1 pixel of x.
+  // Visual position of the column whose right edge is within 1 pixel of x.
   int columnEdgeAt(int x) const;
   // Screen row whose bottom line is within 1 pixel of y, among nRowsShown.
   int rowLineAt(int y, int nRowsShown) const;

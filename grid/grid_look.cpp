@@ -5,8 +5,9 @@
 #include <QFont>
 #include <QPalette>
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
+
+#include "values/ascii_case.h"
 
 namespace ws {
 
@@ -14,12 +15,6 @@ namespace {
 
 Rgb fromQColor(const QColor& color) {
   return rgb(color.red(), color.green(), color.blue());
-}
-
-std::string upper(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 }  // namespace
@@ -61,7 +56,7 @@ Rgb systemColor(int nIndex) {
 QFont toQFont(const GridFont& oFont) {
   // The faces the window layer names are not installed here; DejaVu Sans has
   // close metrics for both and ships with the project's dependencies.
-  const std::string face = upper(oFont.cFace);
+  const std::string face = asciiUpperCase(oFont.cFace);
   QFont font(face == "DEJAVU SANS MONO" ? "DejaVu Sans Mono" : "DejaVu Sans");
   font.setPixelSize(std::max(1, std::abs(oFont.nHeight)));
   font.setWeight(static_cast<QFont::Weight>(std::clamp(oFont.nWeight, 100, 900)));

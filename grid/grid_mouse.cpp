@@ -22,7 +22,7 @@ constexpr int kMinRowHeight = 20;
 constexpr int kNoChange = 2;  // a release this close to the old edge changes nothing
 
 int rowsShown(TXBrowse& oBrw, const GridGeometry& geo) {
-  if (!oBrw.HasRows()) return 0;
+  if (!oBrw.hasRows()) return 0;
   const TXBrowse::Position nTop = oBrw.KeyNo() - (oBrw.nRowSel - 1);
   return static_cast<int>(std::clamp<TXBrowse::Position>(oBrw.nLen - nTop + 1, 0, geo.rowCount()));
 }
@@ -44,17 +44,17 @@ void GridMouse::press(const QPoint& pos, Qt::MouseButton button, Qt::MouseButton
     if (geo.inHeader(pos.y()) && geo.columnAt(pos.x()) && oBrw.lAllowColHiding) {
       oBrw.SetColumns(oWidget.viewport()->mapToGlobal(QPoint(pos.x(), geo.headerHeight())));
     } else if (const int nRow = geo.rowAt(pos.y()); nRow && nRow <= rowsShown(oBrw, geo)) {
-      oBrw.SelectCell(nRow, geo.columnAt(pos.x()));
+      oBrw.selectCell(nRow, geo.columnAt(pos.x()));
     }
     return;
   }
   if (button != Qt::LeftButton) return;
   if (startColumnSize(pos) || startRowSize(pos)) return;
   if (geo.inHeader(pos.y())) {
-    const int nPos = geo.columnAt(pos.x());
-    if (!nPos) return;
+    const int nVisualCol = geo.columnAt(pos.x());
+    if (!nVisualCol) return;
     eMode = Mode::Header;
-    nDragPos = nPos;
+    nDragPos = nVisualCol;
     lHeaderAway = false;
     ptPointer = pos;
     oWidget.viewport()->update(geo.headerRect());
@@ -63,10 +63,10 @@ void GridMouse::press(const QPoint& pos, Qt::MouseButton button, Qt::MouseButton
   const int nRow = geo.rowAt(pos.y());
   if (!nRow || nRow > rowsShown(oBrw, geo)) {
     oBrw.cSeek.clear();
-    oBrw.View()->focusGrid();
+    oBrw.view()->focusGrid();
     return;
   }
-  oBrw.SelectCell(nRow, geo.columnAt(pos.x()));
+  oBrw.selectCell(nRow, geo.columnAt(pos.x()));
   if (oBrw.lKineticBrw) {
     eMode = Mode::DragScroll;
     nAnchorY = pos.y();
@@ -81,11 +81,11 @@ bool GridMouse::startColumnSize(const QPoint& pos) {
   TXBrowse& oBrw = browse();
   const GridGeometry geo(oBrw);
   if (!geo.inHeader(pos.y()) && oBrw.nColDividerStyle == 0) return false;
-  const int nPos = geo.columnEdgeAt(pos.x());
-  const ColumnSpan* span = geo.spanAtPos(nPos);
+  const int nVisualCol = geo.columnEdgeAt(pos.x());
+  const ColumnSpan* span = geo.spanAtVisual(nVisualCol);
   if (!span || !span->oCol->lAllowSizing) return false;
   eMode = Mode::ColumnSize;
-  nDragPos = nPos;
+  nDragPos = nVisualCol;
   nDragBase = span->nLeft;
   nDragOld = span->right();
   nBar = nDragOld;
@@ -124,7 +124,7 @@ void GridMouse::move(const QPoint& pos) {
       oWidget.viewport()->update();
       break;
     case Mode::Header: {
-      const ColumnSpan* span = geo.spanAtPos(nDragPos);
+      const ColumnSpan* span = geo.spanAtVisual(nDragPos);
       lHeaderAway = lHeaderAway || !span || pos.x() < span->nLeft || pos.x() >= span->right() ||
                     !geo.inHeader(pos.y());
       ptPointer = pos;
@@ -161,12 +161,12 @@ void GridMouse::dragRows(const QPoint& pos) {
     }
     nDirection = nTurn;
     // The rows follow the pointer: moving it down shows earlier entries.
-    oBrw.ScrollRows(-nSteps);
+    oBrw.scrollRows(-nSteps);
     nDragRows += nSteps;
     nAnchorY += nSteps * geo.rowHeight();
   }
-  const int nCol = geo.columnAt(pos.x());
-  if (nCol && nCol != oBrw.nColSel) oBrw.SelectCell(oBrw.nRowSel, nCol);
+  const int nVisualCol = geo.columnAt(pos.x());
+  if (nVisualCol && nVisualCol != oBrw.nColSel) oBrw.selectCell(oBrw.nRowSel, nVisualCol);
 }
 
 void GridMouse::release(const QPoint& pos) {
@@ -177,8 +177,8 @@ void GridMouse::release(const QPoint& pos) {
   switch (eEnded) {
     case Mode::ColumnSize:
       if (std::abs(pos.x() - nDragOld) > kNoChange) {
-        TXBrwColumn* oCol = oBrw.ColAtPos(nDragPos);
-        oBrw.SetColumnWidth(*oCol, std::max(kMinColumnWidth, pos.x() - nDragBase));
+        TXBrwColumn* oCol = oBrw.colAtVisual(nDragPos);
+        oBrw.setColumnWidth(*oCol, std::max(kMinColumnWidth, pos.x() - nDragBase));
       }
       oBrw.Refresh();
       break;
@@ -186,7 +186,7 @@ void GridMouse::release(const QPoint& pos) {
       if (std::abs(pos.y() - nDragOld) > kNoChange) {
         const int nMax = GridGeometry(oBrw).clientHeight() - nDragBase - kRowGap;
         oBrw.nRowHeight = std::max(kMinRowHeight, std::min(pos.y() - nDragBase, nMax));
-        oBrw.GoToPosition(oBrw.nArrayAt, oBrw.nRowSel);
+        oBrw.goToPosition(oBrw.nArrayAt, oBrw.nRowSel);
       }
       oBrw.Refresh();
       break;
@@ -207,10 +207,10 @@ void GridMouse::finishHeader(const QPoint& pos) {
   const int nTarget = geo.columnAt(pos.x());
   if (lHeaderAway) {
     if (oBrw.lAllowColSwapping && nTarget && nTarget != nDragPos)
-      oBrw.MoveColumn(nDragPos, nTarget);
+      oBrw.moveColumn(nDragPos, nTarget);
   } else if (nTarget == nDragPos) {
-    TXBrwColumn* oCol = oBrw.ColAtPos(nDragPos);
-    if (oCol && oCol->SetOrder()) oBrw.GoToPosition(oBrw.nArrayAt);
+    TXBrwColumn* oCol = oBrw.colAtVisual(nDragPos);
+    if (oCol && oCol->SetOrder()) oBrw.goToPosition(oBrw.nArrayAt);
   }
   oBrw.Refresh();
 }
@@ -219,15 +219,15 @@ void GridMouse::doubleClick(const QPoint& pos) {
   TXBrowse& oBrw = browse();
   const GridGeometry geo(oBrw);
   const int nRow = geo.rowAt(pos.y());
-  const int nCol = geo.columnAt(pos.x());
-  if (!oBrw.HasRows() || !nRow || nRow > rowsShown(oBrw, geo) || !nCol) return;
-  if (nRow != oBrw.nRowSel || nCol != oBrw.nColSel) oBrw.SelectCell(nRow, nCol);
-  TXBrwColumn* oCol = oBrw.SelectedCol();
+  const int nVisualCol = geo.columnAt(pos.x());
+  if (!oBrw.hasRows() || !nRow || nRow > rowsShown(oBrw, geo) || !nVisualCol) return;
+  if (nRow != oBrw.nRowSel || nVisualCol != oBrw.nColSel) oBrw.selectCell(nRow, nVisualCol);
+  TXBrwColumn* oCol = oBrw.selectedCol();
   const Value uValue = oCol->Value();
   if (uValue.isArray() || uValue.isMap() || uValue.isObject()) {
     if (oBrw.bDrillDown) oBrw.bDrillDown(uValue, oCol->cHeader);
   } else if (oBrw.bLDblClick) {
-    oBrw.bLDblClick(nRow, nCol, 0);
+    oBrw.bLDblClick(nRow, nVisualCol, 0);
   }
 }
 
@@ -237,7 +237,7 @@ void GridMouse::startFlick(int nRows, std::int64_t nMillis) {
   if (!plan.lFlick()) return;
   // Going up the data the current row starts at the top, going down at the bottom.
   const int nRow = plan.nDirection < 0 ? 1 : std::max(1, oBrw.RowCount());
-  oBrw.GoToPosition(oBrw.nArrayAt, nRow);
+  oBrw.goToPosition(oBrw.nArrayAt, nRow);
   nFlickStep = 0;
   nFlickRows = plan.nRows;
   nFlickDirection = plan.nDirection;
@@ -266,7 +266,7 @@ void GridMouse::paintOverlay(QPainter& painter) const {
   }
   painter.restore();
   if (eMode == Mode::Header && lHeaderAway) {
-    const ColumnSpan* span = geo.spanAtPos(nDragPos);
+    const ColumnSpan* span = geo.spanAtVisual(nDragPos);
     if (!span) return;
     // A floating copy of the dragged header follows the pointer, opaque and
     // in the header's own colours so that its text reads as in the header.

@@ -40,7 +40,7 @@ class GridMouse {
 
   GridWidget& oWidget;
   Mode eMode = Mode::None;
-  int nDragPos = 0;   // column (display position) or row being sized or moved
+  int nDragPos = 0;   // column (visual position) or row being sized or moved
   int nDragBase = 0;  // the column's left edge or the row's top
   int nDragOld = 0;   // the old right edge or bottom line
   int nBar = 0;       // where the inverted bar is drawn

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "grid/row_reader.h"
 #include "grid/txbrowse.h"
 #include "ui/display_text.h"
-#include "ui/message_box.h"
 #include "values/text_encoding.h"
 #include "values/value_text.h"
 
@@ -25,73 +25,28 @@ const TXBrwColumn* sortedColumn(const TXBrowse& oBrw) {
   return nullptr;
 }
 
-Value elementAt(const Value& row, std::int64_t nIndex) {
-  if (!row.isArray()) return nIndex == 1 ? row : Value();
-  const auto& items = row.items();
-  return nIndex >= 1 && static_cast<std::size_t>(nIndex) <= items.size()
-             ? items[static_cast<std::size_t>(nIndex - 1)]
-             : Value();
-}
-
 }  // namespace
 
 bool arraySeek(TXBrowse& oBrw, const std::string& cText, bool lFromNext) {
   const TXBrwColumn* oCol = sortedColumn(oBrw);
   if (!oCol || !oBrw.aArrayData.isArray() || cText.empty()) return false;
-  const auto& rows = oBrw.aArrayData.items();
+  const auto nCount = static_cast<TXBrowse::Position>(oBrw.aArrayData.items().size());
   const QString wanted = searchedText(cText, oCol->lCaseSensitive);
-  const std::size_t nFirst =
-      lFromNext ? static_cast<std::size_t>(std::max<std::int64_t>(0, oBrw.nArrayAt)) : 0;
-  for (std::size_t i = nFirst; i < rows.size(); ++i) {
-    // A cell is searched in the text it shows.
-    const QString text = searchedText(
-        boundedPlainText(elementAt(rows[i], oCol->cSortOrder.asInt64())), oCol->lCaseSensitive);
-    const bool lMatch = oBrw.lSeekWild ? text.contains(wanted) : text.startsWith(wanted);
-    if (lMatch) {
-      oBrw.GoToPosition(static_cast<TXBrowse::Position>(i) + 1);
-      return true;
+  const TXBrowse::Position nFirst =
+      lFromNext ? std::max<TXBrowse::Position>(0, oBrw.nArrayAt) + 1 : 1;
+  std::optional<TXBrowse::Position> nFound;
+  {
+    RowReader reader(oBrw);
+    for (TXBrowse::Position nAt = nFirst; nAt <= nCount && !nFound; ++nAt) {
+      if (!reader.moveTo(nAt)) break;
+      // A cell is searched in the text it shows.
+      const QString text = searchedText(boundedPlainText(oCol->Value()), oCol->lCaseSensitive);
+      if (oBrw.lSeekWild ? text.contains(wanted) : text.startsWith(wanted)) nFound = nAt;
     }
   }
-  return false;
-}
-
-}  // namespace ws
-
-namespace ws {
-
-bool TXBrowse::Seek(const std::string& cText, bool lFromNext) {
-  if (!bSeek || !HasRows()) return false;
-  if (!bSeek(*this, cText, lFromNext)) {
-    if (lFromNext) endOfSearch(cText);
-    return false;
-  }
-  cSeek = cText;
-  cLastSeek = cText;
-  redraw(Redraw::All);
+  if (!nFound) return false;
+  oBrw.goToPosition(*nFound);
   return true;
-}
-
-void TXBrowse::endOfSearch(const std::string& cText) {
-  if (bEndOfSearch) {
-    bEndOfSearch(cText, "End of search");
-    return;
-  }
-  MSGINFO({Value::string(cText), Value::string("End of search")});
-}
-
-bool TXBrowse::SeekAgain() {
-  if (cLastSeek.empty()) return false;
-  return Seek(cLastSeek, true);
-}
-
-void TXBrowse::SeekChar(std::string_view cTyped) {
-  Seek(cSeek + std::string(cTyped));
-}
-
-void TXBrowse::SeekBackspace() {
-  if (cSeek.empty()) return;
-  cSeek.resize(withoutLastCharacter(cSeek));
-  if (!cSeek.empty()) Seek(cSeek);
 }
 
 }  // namespace ws

@@ -4,7 +4,9 @@
 #include <numeric>
 #include <string_view>
 
+#include "grid/row_reader.h"
 #include "grid/txbrowse.h"
+#include "values/ascii_case.h"
 
 namespace ws {
 
@@ -20,12 +22,8 @@ int typeRank(const Value& v) {
 int compareText(std::string_view a, std::string_view b, bool lCaseSensitive) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    unsigned char ca = static_cast<unsigned char>(a[i]);
-    unsigned char cb = static_cast<unsigned char>(b[i]);
-    if (!lCaseSensitive) {
-      if (ca >= 'a' && ca <= 'z') ca = static_cast<unsigned char>(ca - 32);
-      if (cb >= 'a' && cb <= 'z') cb = static_cast<unsigned char>(cb - 32);
-    }
+    const auto ca = static_cast<unsigned char>(lCaseSensitive ? a[i] : asciiUpper(a[i]));
+    const auto cb = static_cast<unsigned char>(lCaseSensitive ? b[i] : asciiUpper(b[i]));
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
@@ -34,12 +32,6 @@ int compareText(std::string_view a, std::string_view b, bool lCaseSensitive) {
 template <class T>
 int threeWay(T a, T b) {
   return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-Value sortElement(const Value& row, std::size_t nIndex) {
-  if (!row.isArray()) return nIndex == 1 ? row : Value();
-  const auto& items = row.items();
-  return nIndex >= 1 && nIndex <= items.size() ? items[nIndex - 1] : Value();
 }
 
 }  // namespace
@@ -64,13 +56,18 @@ int compareCells(const Value& a, const Value& b, bool lCaseSensitive) {
 
 void sortRows(TXBrowse& oBrw, const TXBrwColumn& oCol, bool lDescending) {
   auto& rows = oBrw.aArrayData.items();
-  const std::size_t nIndex =
-      static_cast<std::size_t>(std::max<std::int64_t>(0, oCol.cSortOrder.asInt64()));
+  // Each row's cell is read once, as the column gives it; the comparisons
+  // then touch only these.
+  std::vector<Value> keys(rows.size());
+  {
+    RowReader reader(oBrw);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (reader.moveTo(static_cast<TXBrowse::Position>(i) + 1)) keys[i] = oCol.Value();
+  }
   std::vector<std::size_t> order(rows.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-    const int c = compareCells(sortElement(rows[x], nIndex), sortElement(rows[y], nIndex),
-                               oCol.lCaseSensitive);
+    const int c = compareCells(keys[x], keys[y], oCol.lCaseSensitive);
     return lDescending ? c > 0 : c < 0;
   });
   std::vector<Value> sorted;

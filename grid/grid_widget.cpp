@@ -29,18 +29,13 @@ qint64 monotonicMillis() {
 
 }  // namespace
 
-TXBrowse* TXBrowse::New(QWidget* oWnd) {
-  auto* widget = new GridWidget(oWnd);
-  return &widget->browse();
-}
-
 GridWidget::GridWidget(QWidget* parent)
     : QAbstractScrollArea(parent),
       pBrowse(std::make_unique<TXBrowse>()),
       oMouse(*this),
       fnClock(monotonicMillis) {
   TXBrowse& oBrw = *pBrowse;
-  oBrw.SetView(this);
+  oBrw.setView(this);
   oBrw.oWnd = parent;
   setFocusPolicy(Qt::StrongFocus);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -63,7 +58,7 @@ GridWidget::GridWidget(QWidget* parent)
   connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this, [this] {
     // Without thumb tracking the position is taken when the thumb is let go.
     guardEvent([this] {
-      if (!pBrowse->lVThumbTrack) pBrowse->GoToPosition(verticalScrollBar()->sliderPosition());
+      if (!pBrowse->lVThumbTrack) pBrowse->goToPosition(verticalScrollBar()->sliderPosition());
     });
   });
   verticalScrollBar()->installEventFilter(this);
@@ -72,7 +67,7 @@ GridWidget::GridWidget(QWidget* parent)
 
 GridWidget::~GridWidget() {
   oFlickTimer.stop();
-  pBrowse->SetView(nullptr);
+  pBrowse->setView(nullptr);
 }
 
 void GridWidget::setBorder(bool lBorder) {
@@ -146,10 +141,10 @@ void GridWidget::syncScrollBars() {
   vertical->setRange(oBrw.nLen > 0 ? 1 : 0,
                      static_cast<int>(std::min<TXBrowse::Position>(oBrw.nLen, INT32_MAX)));
   vertical->setPageStep(std::max(1, oBrw.RowCount()));
-  vertical->setSliderPosition(oBrw.HasRows() ? static_cast<int>(oBrw.nArrayAt) : 0);
+  vertical->setSliderPosition(oBrw.hasRows() ? static_cast<int>(oBrw.nArrayAt) : 0);
   QScrollBar* horizontal = horizontalScrollBar();
-  const bool lAllFit = oBrw.TotalColumnWidth() <= oBrw.ClientWidth() && oBrw.nColOffset <= 1;
-  horizontal->setRange(lAllFit ? 0 : 1, lAllFit ? 0 : oBrw.DisplayCount());
+  const bool lAllFit = oBrw.totalColumnWidth() <= oBrw.clientWidth() && oBrw.nColOffset <= 1;
+  horizontal->setRange(lAllFit ? 0 : 1, lAllFit ? 0 : oBrw.displayCount());
   horizontal->setSliderPosition(oBrw.nColSel);
   lSyncing = false;
 }
@@ -182,7 +177,7 @@ void GridWidget::verticalAction(int nAction) {
       oBrw.GoBottom();
       break;
     case QAbstractSlider::SliderMove:
-      if (oBrw.lVThumbTrack) oBrw.GoToPosition(verticalScrollBar()->sliderPosition());
+      if (oBrw.lVThumbTrack) oBrw.goToPosition(verticalScrollBar()->sliderPosition());
       break;
     default:
       break;
@@ -210,7 +205,7 @@ void GridWidget::horizontalAction(int nAction) {
       break;
     case QAbstractSlider::SliderMove: {
       const int nTarget = horizontalScrollBar()->sliderPosition();
-      while (oBrw.nColSel < nTarget && oBrw.nColSel < oBrw.DisplayCount())
+      while (oBrw.nColSel < nTarget && oBrw.nColSel < oBrw.displayCount())
         oBrw.GoRight();
       while (oBrw.nColSel > nTarget && oBrw.nColSel > 1)
         oBrw.GoLeft();
@@ -248,7 +243,7 @@ void GridWidget::resizeEvent(QResizeEvent* event) {
     oBrw.nWidth = width();
     oBrw.nHeight = height();
     if (oBrw.lAdjusted) {
-      oBrw.GoToPosition(oBrw.nArrayAt, oBrw.nRowSel);  // keeps the row within the rows that fit
+      oBrw.goToPosition(oBrw.nArrayAt, oBrw.nRowSel);  // keeps the row within the rows that fit
       oBrw.ColStretch();
     }
     syncScrollBars();
@@ -297,7 +292,7 @@ void GridWidget::focusOutEvent(QFocusEvent* event) {
 
 void GridWidget::redrawFocusRow() {
   const TXBrowse& oBrw = *pBrowse;
-  if (oBrw.lAdjusted && oBrw.HasRows())
+  if (oBrw.lAdjusted && oBrw.hasRows())
     viewport()->update(GridGeometry(oBrw).rowRect(oBrw.nRowSel));
   else
     viewport()->update();
@@ -369,7 +364,7 @@ bool GridWidget::applyIntent(int nIntent) {
       oBrw.Copy();
       break;
     case KeyIntent::SeekAgain:
-      oBrw.SeekAgain();
+      oBrw.seekAgain();
       break;
     case KeyIntent::Ignore:
     case KeyIntent::ToWindow:
@@ -382,11 +377,11 @@ void GridWidget::keyChar(int nChar, Qt::KeyboardModifiers modifiers) {
   TXBrowse& oBrw = *pBrowse;
   if (oBrw.bKeyChar && oBrw.bKeyChar(nChar, static_cast<int>(modifiers)) == 0) return;
   if (nChar == 8) {
-    oBrw.SeekBackspace();
+    oBrw.seekBackspace();
   } else if (nChar >= 32) {
     std::string cTyped;
     appendUtf8(cTyped, static_cast<char32_t>(nChar));
-    oBrw.SeekChar(cTyped);
+    oBrw.seekChar(cTyped);
   }
 }
 
@@ -414,7 +409,7 @@ void GridWidget::wheelEvent(QWheelEvent* event) {
   guardEvent([&] {
     TXBrowse& oBrw = *pBrowse;
     // The wheel works over the data rows, not over the header.
-    if (event->position().y() < oBrw.HeaderHeight()) return;
+    if (event->position().y() < oBrw.headerHeight()) return;
     const QPoint delta = event->angleDelta();
     const int nNotches = (delta.y() != 0 ? delta.y() : delta.x()) / 120;
     if (nNotches == 0) return;
@@ -453,14 +448,14 @@ QMenu* GridWidget::columnMenu() {
     QAction* action = menu->addAction(label);
     action->setCheckable(true);
     action->setChecked(!oCol->lHide);
-    const int nColNo = oCol->nCreationOrder;
+    const int nCreationOrder = oCol->nCreationOrder;
     connect(action, &QAction::triggered, this,
-            [this, nColNo] { guardEvent([&] { pBrowse->ToggleColumn(nColNo); }); });
+            [this, nCreationOrder] { guardEvent([&] { pBrowse->toggleColumn(nCreationOrder); }); });
   }
   return menu;
 }
 
-void GridWidget::SetColumns(const QPoint& global) {
+void GridWidget::openColumnMenu(const QPoint& global) {
   if (!pBrowse->lAllowColHiding) return;
   columnMenu()->popup(global);
 }

@@ -26,9 +26,8 @@ class GridWidget : public QAbstractScrollArea, public GridView {
   TXBrowse& browse() { return *pBrowse; }
   // Border on (the default) or off, as the data browser window asks.
   void setBorder(bool lBorder);
-  // The show/hide menu of the columns; SetColumns opens it at a point.
+  // The show/hide menu of the columns; openColumnMenu shows it at a point.
   QMenu* columnMenu();
-  void SetColumns(const QPoint& global);
   // The clock used for flick speeds, in milliseconds; tests set their own.
   void setClock(std::function<qint64()> fnNow) { fnClock = std::move(fnNow); }
   qint64 now() const { return fnClock(); }
@@ -47,7 +46,7 @@ class GridWidget : public QAbstractScrollArea, public GridView {
   void scrollRangesChanged() override;
   bool gridHasFocus() const override;
   void focusGrid() override;
-  void openColumnMenu(const QPoint& global) override { SetColumns(global); }
+  void openColumnMenu(const QPoint& global) override;
   QWidget* gridWidget() override { return this; }
 
  protected:

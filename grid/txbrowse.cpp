@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "grid/grid_binding.h"
-#include "grid/grid_protected.h"
+#include "grid/grid_widget.h"
 #include "ui/display_text.h"
 #include "values/bounded_text.h"
 
@@ -39,6 +39,11 @@ TXBrowse::TXBrowse() {
 
 TXBrowse::~TXBrowse() = default;
 
+TXBrowse* TXBrowse::New(QWidget* oWnd) {
+  auto* widget = new GridWidget(oWnd);
+  return &widget->browse();
+}
+
 TXBrowse* TXBrowse::SetArray(const ws::Value& aData, std::optional<bool> lAutoOrder,
                              std::optional<int> nColOrder, bool uCols,
                              std::function<void()> bNewOnSkip) {
@@ -67,72 +72,19 @@ void TXBrowse::AddVar(std::string_view cName, ws::Value uValue) {
   hVars.mapRef().assign(cName, std::move(uValue));
 }
 
-ws::Value TXBrowse::Var(std::string_view cName) const {
+ws::Value TXBrowse::var(std::string_view cName) const {
   const ws::Value* found = hVars.mapRef().find(cName);
   return found ? *found : ws::Value();
 }
 
-void TXBrowse::SetVar(std::string_view cName, ws::Value uValue) {
+void TXBrowse::setVar(std::string_view cName, ws::Value uValue) {
   hVars.mapRef().assign(cName, std::move(uValue));
 }
 
-template <class Body, class Fallback>
-auto TXBrowse::navigate(Body body, Fallback fallback) -> decltype(body()) {
-  using Result = decltype(body());
-  if (lClosed) return fallback;
-  Result result = fallback;
-  if (!runProtected([&] { result = body(); })) {
-    // A failing source closes the grid: no rows, no more navigation.
-    nLen = 0;
-    lClosed = true;
-    return fallback;
-  }
-  return result;
-}
-
-TXBrowse::Position TXBrowse::KeyCount() {
-  if (bKeyCount) nLen = navigate([&] { return bKeyCount(); }, Position{0});
-  if (lClosed) nLen = 0;
-  if (pView) pView->scrollRangesChanged();
-  return nLen;
-}
-
-TXBrowse::Position TXBrowse::Skip(Position nRows) {
-  if (!bSkip) return 0;
-  return navigate([&] { return bSkip(nRows); }, Position{0});
-}
-
-TXBrowse::Position TXBrowse::BookMark() {
-  if (!bBookMark) return 0;
-  return navigate([&] { return bBookMark(std::nullopt); }, Position{0});
-}
-
-TXBrowse::Position TXBrowse::BookMark(Position nPosition) {
-  if (!bBookMark) return 0;
-  return navigate([&] { return bBookMark(nPosition); }, Position{0});
-}
-
-TXBrowse::Position TXBrowse::KeyNo() {
-  if (!bKeyNo) return 0;
-  return navigate([&] { return bKeyNo(std::nullopt); }, Position{0});
-}
-
-void TXBrowse::GoTopData() {
-  if (bGoTop) navigate([&] { return (bGoTop(), true); }, false);
-}
-
-void TXBrowse::GoBottomData() {
-  if (bGoBottom) navigate([&] { return (bGoBottom(), true); }, false);
-}
-
-bool TXBrowse::Eof() {
-  if (!bEof) return true;
-  return navigate([&] { return bEof(); }, true);
-}
-
-TXBrwColumn* TXBrowse::ColAtPos(int nPos) const {
-  if (nPos < 1 || nPos > DisplayCount()) return nullptr;
-  return aCols[static_cast<std::size_t>(aDisplay[static_cast<std::size_t>(nPos - 1)] - 1)].get();
+TXBrwColumn* TXBrowse::colAtVisual(int nVisualCol) const {
+  if (nVisualCol < 1 || nVisualCol > displayCount()) return nullptr;
+  return aCols[static_cast<std::size_t>(aDisplay[static_cast<std::size_t>(nVisualCol - 1)] - 1)]
+      .get();
 }
 
 void TXBrowse::redraw(Redraw eWhat) const {

@@ -24,6 +24,11 @@ class GridWidget;
 // columns, the look settings, the layout work (Adjust, AutoFit, BrwFitSize,
 // ColStretch) and the movements. Drawing and input live in the painter and
 // the widget, which reach the model through these members.
+//
+// A column number is one of two kinds, and parameters say which: a visual
+// position (nVisualCol) counts the displayed columns from the left, as
+// aDisplay lists them; a creation order (nCreationOrder, what aDisplay holds)
+// counts aCols, whatever is hidden or moved. Both start at 1.
 class TXBrowse {
  public:
   using Position = std::int64_t;
@@ -45,8 +50,8 @@ class TXBrowse {
 
   void AddVar(std::string_view cName, ws::Value uValue);
   // The extra value of that name (case-insensitive); nil when missing.
-  ws::Value Var(std::string_view cName) const;
-  void SetVar(std::string_view cName, ws::Value uValue);
+  ws::Value var(std::string_view cName) const;
+  void setVar(std::string_view cName, ws::Value uValue);
 
   // Navigation through the bound callables, each in a protected section.
   Position KeyCount();
@@ -54,24 +59,26 @@ class TXBrowse {
   Position BookMark();
   Position BookMark(Position nPosition);
   Position KeyNo();
-  void GoTopData();
-  void GoBottomData();
-  bool Eof();
+  void goTopData();
+  void goBottomData();
+  bool eof();
 
   // Layout.
   void Adjust();
-  void AutoFit(std::optional<std::vector<int>> aColNos = std::nullopt, int nRows = 100,
+  // aCreationOrders: the columns to fit; all without a width when not given.
+  void AutoFit(std::optional<std::vector<int>> aCreationOrders = std::nullopt, int nRows = 100,
                bool lNoHeaderFooter = false, std::optional<int> nMaxWidth = std::nullopt);
   std::pair<int, int> BrwFitSize(bool lResize = false, std::optional<int> nRows = std::nullopt);
+  // nCol is a creation order; nStretchCol when not given.
   void ColStretch(std::optional<int> nCol = std::nullopt);
   int RowCount() const;  // whole rows that fit in the client area
-  int HeaderHeight() const { return lHeader ? nHeaderHeight.value_or(0) : 0; }
-  int FooterHeight() const { return lFooter ? nFooterHeight.value_or(0) : 0; }
-  int DataHeight() const;  // font height of data text
-  int HeaderTextHeight() const;
-  int TotalColumnWidth() const;
-  int ClientWidth() const;
-  int ClientHeight() const;
+  int headerHeight() const { return lHeader ? nHeaderHeight.value_or(0) : 0; }
+  int footerHeight() const { return lFooter ? nFooterHeight.value_or(0) : 0; }
+  int dataHeight() const;  // font height of data text
+  int headerTextHeight() const;
+  int totalColumnWidth() const;
+  int clientWidth() const;
+  int clientHeight() const;
 
   // Movement (each cancels the search text first).
   void GoUp(int nRows = 1);
@@ -84,48 +91,49 @@ class TXBrowse {
   void GoRight();
   void GoLeftMost();
   void GoRightMost();
-  // Makes screen row nRow and display column nCol current (a click).
-  void SelectCell(int nRow, int nCol);
+  // Makes screen row nRow and the column at nVisualCol current (a click).
+  void selectCell(int nRow, int nVisualCol);
   // Moves the rows shown by nRows (>0: later entries) keeping the current
   // entry when it stays on screen; gives the rows moved.
-  int ScrollRows(int nRows);
+  int scrollRows(int nRows);
   // Puts the entry at nPosition on screen row nRow.
-  void GoToPosition(Position nPosition, std::optional<int> nRow = std::nullopt);
+  void goToPosition(Position nPosition, std::optional<int> nRow = std::nullopt);
   void Change(bool lRow);
   void Refresh();
 
   // Other operations of the keys and the mouse.
   void Copy();
-  std::string CopyText();
+  std::string copyText();
   void FontSize(int nDelta);
   bool Seek(const std::string& cText, bool lFromNext = false);
-  bool SeekAgain();
-  void SeekBackspace();
-  void SeekChar(std::string_view cTyped);  // one typed character, UTF-8
-  bool Delete();
-  void MoveColumn(int nFromDisplay, int nToDisplay);
+  bool seekAgain();
+  void seekBackspace();
+  void seekChar(std::string_view cTyped);  // one typed character, UTF-8
+  bool deleteRow();
+  void moveColumn(int nFromVisual, int nToVisual);
   // A width the user gave: it stays, and the spare width is handed out anew.
-  void SetColumnWidth(TXBrwColumn& oCol, int nNewWidth);
-  bool ToggleColumn(int nColNo);
+  void setColumnWidth(TXBrwColumn& oCol, int nNewWidth);
+  // Hides or shows a column; the only column shown stays.
+  bool toggleColumn(int nCreationOrder);
   // The show/hide menu of the columns, at a screen point.
   void SetColumns(const QPoint& global);
   // The grid's window, once it has one.
-  QWidget* Widget() const { return pView ? pView->gridWidget() : nullptr; }
+  QWidget* widget() const { return pView ? pView->gridWidget() : nullptr; }
 
-  // Columns by display position (from 1) and the current one.
-  TXBrwColumn* ColAtPos(int nPos) const;
-  TXBrwColumn* SelectedCol() const { return ColAtPos(nColSel); }
-  int DisplayCount() const { return static_cast<int>(aDisplay.size()); }
-  bool HasRows() const { return !lClosed && nLen > 0; }
-  bool HasFocus() const { return pView && pView->gridHasFocus(); }
-  GridView* View() const { return pView; }
-  void SetView(GridView* pNewView) { pView = pNewView; }
-  ws::Value& DataRef() { return aArrayData; }
+  // The column at a visual position, and the current one.
+  TXBrwColumn* colAtVisual(int nVisualCol) const;
+  TXBrwColumn* selectedCol() const { return colAtVisual(nColSel); }
+  int displayCount() const { return static_cast<int>(aDisplay.size()); }
+  bool hasRows() const { return !lClosed && nLen > 0; }
+  bool hasFocus() const { return pView && pView->gridHasFocus(); }
+  GridView* view() const { return pView; }
+  void setView(GridView* pNewView) { pView = pNewView; }
+  ws::Value& dataRef() { return aArrayData; }
   // Redraw requests go to the window when there is one.
   void redraw(Redraw eWhat) const;
   void DrawLine(int nRow) const;
   // Row height from the font, the data lines and the row line style.
-  int StandardRowHeight() const;
+  int standardRowHeight() const;
 
   // --- Members. Prefixes: c text, n number, l logical, a array, h map,
   // o object, b callable, u any.
@@ -147,9 +155,9 @@ class TXBrowse {
   Position nLen = 0;
   int nRowSel = 1;
   int nColSel = 1;
-  int nColOffset = 1;  // display position of the leftmost column shown
+  int nColOffset = 1;  // visual position of the leftmost column shown
   std::vector<std::unique_ptr<TXBrwColumn>> aCols;
-  std::vector<int> aDisplay;  // positions in aCols, from 1
+  std::vector<int> aDisplay;  // creation orders, in visual order
   std::function<Position()> bKeyCount;
   std::function<void()> bGoTop;
   std::function<void()> bGoBottom;
@@ -212,7 +220,7 @@ class TXBrowse {
   std::function<bool(TXBrowse&, const std::string& cText, bool lFromNext)> bSeek;
   std::function<bool(int nKey, int nFlags)> bKeyDown;
   std::function<int(int nKey, int nFlags)> bKeyChar;
-  std::function<void(int nRow, int nCol, int nFlags)> bLDblClick;
+  std::function<void(int nRow, int nVisualCol, int nFlags)> bLDblClick;
   std::function<void(TXBrowse&, bool lRow)> bChange;
   std::function<void()> bOnSkip;
   // Opens a browser on a nested value; the data browser window sets it.
@@ -230,7 +238,17 @@ class TXBrowse {
   void endOfSearch(const std::string& cText);
   template <class Body, class Fallback>
   auto navigate(Body body, Fallback fallback) -> decltype(body());
-  void afterVerticalMove(Position nOldPos, int nOldRow);
+  // A jump of the current row (Home, End, a page), planned from the current
+  // entry before anything moves, then applied once: the entry to make
+  // current and the screen row to show it on.
+  enum class RowJump { Top, Bottom, PageUp, PageDown };
+  struct RowTarget {
+    Position nPosition;
+    int nRow;
+  };
+  std::optional<RowTarget> planJump(RowJump eJump, Position nKeyNo) const;
+  void jump(RowJump eJump);
+  void applyJump(const RowTarget& target, Position nOldPos);
   void clampRowSel();
   void ensureColumnVisible();
 

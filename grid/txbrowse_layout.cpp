@@ -1,7 +1,9 @@
 // Row heights, column widths, fitting and stretching of the grid.
 #include <algorithm>
 
+#include "grid/row_reader.h"
 #include "grid/txbrowse.h"
+#include "grid/value_transform.h"
 
 namespace ws {
 
@@ -9,40 +11,33 @@ namespace {
 
 constexpr int kCellPadding = 6;
 
-std::string trimForMeasure(std::string text, bool lNumber) {
-  const std::size_t last = text.find_last_not_of(' ');
-  text.erase(last == std::string::npos ? 0 : last + 1);
-  if (lNumber) text.erase(0, text.find_first_not_of(' '));
-  return text;
-}
-
 int lineCount(const std::string& cText) {
   return 1 + static_cast<int>(std::count(cText.begin(), cText.end(), '\n'));
 }
 
 }  // namespace
 
-int TXBrowse::DataHeight() const {
+int TXBrowse::dataHeight() const {
   return gridFontHeight(oFont);
 }
-int TXBrowse::HeaderTextHeight() const {
+int TXBrowse::headerTextHeight() const {
   return gridFontHeight(oFont);
 }
 
-int TXBrowse::StandardRowHeight() const {
-  return DataHeight() * nDataLines + 4 + (nRowDividerStyle != 0 ? 1 : 0) +
+int TXBrowse::standardRowHeight() const {
+  return dataHeight() * nDataLines + 4 + (nRowDividerStyle != 0 ? 1 : 0) +
          (nRowDividerStyle >= 5 ? 1 : 0);
 }
 
 void TXBrowse::Adjust() {
   for (const auto& oCol : aCols)
     oCol->Adjust();
-  int nHeaderText = HeaderTextHeight();
+  int nHeaderText = headerTextHeight();
   for (const auto& oCol : aCols)
-    nHeaderText = std::max(nHeaderText, HeaderTextHeight() * lineCount(oCol->cHeader));
+    nHeaderText = std::max(nHeaderText, headerTextHeight() * lineCount(oCol->cHeader));
   nHeaderHeight = nHeaderText + 7;
   nFooterHeight = nHeaderHeight;
-  if (!nRowHeight) nRowHeight = StandardRowHeight();
+  if (!nRowHeight) nRowHeight = standardRowHeight();
   KeyCount();
   lAdjusted = true;
   const auto queued = std::move(aAfterAdjust);
@@ -52,42 +47,43 @@ void TXBrowse::Adjust() {
   ColStretch();
 }
 
-void TXBrowse::AutoFit(std::optional<std::vector<int>> aColNos, int nRows, bool lNoHeaderFooter,
-                       std::optional<int> nMaxWidth) {
+void TXBrowse::AutoFit(std::optional<std::vector<int>> aCreationOrders, int nRows,
+                       bool lNoHeaderFooter, std::optional<int> nMaxWidth) {
   if (!lAdjusted) {
-    if (!aColNos) {
-      aColNos.emplace();
+    if (!aCreationOrders) {
+      aCreationOrders.emplace();
       for (const auto& oCol : aCols)
-        if (!oCol->nWidth) aColNos->push_back(oCol->nCreationOrder);
+        if (!oCol->nWidth) aCreationOrders->push_back(oCol->nCreationOrder);
     }
-    aAfterAdjust.push_back([this, aColNos, nRows, lNoHeaderFooter, nMaxWidth] {
-      AutoFit(aColNos, nRows, lNoHeaderFooter, nMaxWidth);
+    aAfterAdjust.push_back([this, aCreationOrders, nRows, lNoHeaderFooter, nMaxWidth] {
+      AutoFit(aCreationOrders, nRows, lNoHeaderFooter, nMaxWidth);
     });
     return;
   }
   std::vector<TXBrwColumn*> fitted;
-  if (aColNos) {
-    for (int nNo : *aColNos)
-      if (nNo >= 1 && nNo <= static_cast<int>(aCols.size()))
-        fitted.push_back(aCols[static_cast<std::size_t>(nNo - 1)].get());
+  if (aCreationOrders) {
+    for (int nCreationOrder : *aCreationOrders)
+      if (nCreationOrder >= 1 && nCreationOrder <= static_cast<int>(aCols.size()))
+        fitted.push_back(aCols[static_cast<std::size_t>(nCreationOrder - 1)].get());
   } else {
     for (const auto& oCol : aCols)
       fitted.push_back(oCol.get());
   }
   std::vector<int> widest(fitted.size(), 0);
-  const Position nSaved = BookMark();
-  GoTopData();
-  if (KeyCount() > 0) {
-    for (int nRow = 0; nRow < nRows; ++nRow) {
-      for (std::size_t i = 0; i < fitted.size(); ++i) {
-        const std::string text =
-            trimForMeasure(fitted[i]->StrData(), fitted[i]->Value().isNumber());
-        widest[i] = std::max(widest[i], widestLineWidth(oFont, text));
+  {
+    RowReader reader(*this);
+    reader.goTop();
+    if (KeyCount() > 0) {
+      for (int nRow = 0; nRow < nRows; ++nRow) {
+        for (std::size_t i = 0; i < fitted.size(); ++i) {
+          const std::string text =
+              trimCellText(fitted[i]->StrData(), fitted[i]->Value().isNumber());
+          widest[i] = std::max(widest[i], widestLineWidth(oFont, text));
+        }
+        if (reader.skip(1) == 0) break;
       }
-      if (Skip(1) == 0) break;
     }
   }
-  BookMark(nSaved);
   for (std::size_t i = 0; i < fitted.size(); ++i) {
     int nFit = widest[i];
     if (!lNoHeaderFooter) {
@@ -101,30 +97,30 @@ void TXBrowse::AutoFit(std::optional<std::vector<int>> aColNos, int nRows, bool 
   redraw(Redraw::All);
 }
 
-int TXBrowse::TotalColumnWidth() const {
+int TXBrowse::totalColumnWidth() const {
   int nTotal = lRecordSelector ? nRecSelWidth : 0;
-  for (int nPos = 1; nPos <= DisplayCount(); ++nPos)
-    nTotal += ColAtPos(nPos)->nWidth.value_or(0) + 2;
+  for (int nVisualCol = 1; nVisualCol <= displayCount(); ++nVisualCol)
+    nTotal += colAtVisual(nVisualCol)->nWidth.value_or(0) + 2;
   return nTotal;
 }
 
-int TXBrowse::ClientWidth() const {
+int TXBrowse::clientWidth() const {
   return nWidth - (pView ? pView->frameAllowance().width() : 0);
 }
 
-int TXBrowse::ClientHeight() const {
+int TXBrowse::clientHeight() const {
   return nHeight - (pView ? pView->frameAllowance().height() : 0);
 }
 
 int TXBrowse::RowCount() const {
   const int nRow = nRowHeight.value_or(0);
   if (nRow <= 0) return 0;
-  return std::max(0, (ClientHeight() - HeaderHeight() - FooterHeight()) / nRow);
+  return std::max(0, (clientHeight() - headerHeight() - footerHeight()) / nRow);
 }
 
 std::pair<int, int> TXBrowse::BrwFitSize(bool lResize, std::optional<int> nRows) {
   const Position nShown = std::min<Position>(nRows.value_or(RowCount()), nLen);
-  const int nFitWidth = TotalColumnWidth() + 1 + (pView ? pView->frameAllowance(false).width() : 0);
+  const int nFitWidth = totalColumnWidth() + 1 + (pView ? pView->frameAllowance(false).width() : 0);
   const QSize ownerNow = pView ? pView->ownerClientSize() : QSize(nFitWidth, 0);
   const int nNewWidth =
       lResize ? std::min(nFitWidth, ownerNow.width() - 2 * nRightMargin.value_or(0)) : nWidth;
@@ -132,7 +128,7 @@ std::pair<int, int> TXBrowse::BrwFitSize(bool lResize, std::optional<int> nRows)
   // its height from the rows unless it is counted here.
   const int nAllowanceHeight = pView ? pView->frameAllowance(nNewWidth < nFitWidth).height() : 0;
   const int nFitHeight = static_cast<int>(std::max<Position>(3, nShown)) * nRowHeight.value_or(0) +
-                         HeaderHeight() + FooterHeight() + 1 + nAllowanceHeight;
+                         headerHeight() + footerHeight() + 1 + nAllowanceHeight;
   if (lResize) {
     const QSize owner = pView ? ownerNow : QSize(nFitWidth, nFitHeight);
     nWidth = nNewWidth;
@@ -150,21 +146,21 @@ void TXBrowse::ColStretch(std::optional<int> nCol) {
   if (nStretchedCol && *nStretchedCol <= static_cast<int>(aCols.size()))
     aCols[static_cast<std::size_t>(*nStretchedCol - 1)]->nWidth = nWidthBeforeStretch;
   nStretchedCol.reset();
-  if (!nCol || DisplayCount() == 0) return;
-  const int nTotal = TotalColumnWidth();
-  const int nClient = ClientWidth();
+  if (!nCol || displayCount() == 0) return;
+  const int nTotal = totalColumnWidth();
+  const int nClient = clientWidth();
   if (nTotal >= nClient) return;
 
   TXBrwColumn* oChosen = nullptr;
   if (*nCol > 0) {
-    for (int nPos = 1; nPos <= DisplayCount(); ++nPos)
-      if (ColAtPos(nPos)->nCreationOrder == *nCol) oChosen = ColAtPos(nPos);
+    for (int nVisualCol = 1; nVisualCol <= displayCount(); ++nVisualCol)
+      if (colAtVisual(nVisualCol)->nCreationOrder == *nCol) oChosen = colAtVisual(nVisualCol);
   } else if (*nCol == -1) {
-    oChosen = ColAtPos(DisplayCount());
+    oChosen = colAtVisual(displayCount());
   } else if (*nCol == -2) {
     TXBrwColumn* oWidest = nullptr;
-    for (int nPos = DisplayCount(); nPos >= 1 && !oChosen; --nPos) {
-      TXBrwColumn* oCol = ColAtPos(nPos);
+    for (int nVisualCol = displayCount(); nVisualCol >= 1 && !oChosen; --nVisualCol) {
+      TXBrwColumn* oCol = colAtVisual(nVisualCol);
       const std::string& cType = oCol->cDataType;
       if (cType == "F" || cType == "M" || cType == "P") oChosen = oCol;
       const bool lText = cType.empty() || cType == "C";
@@ -172,7 +168,7 @@ void TXBrowse::ColStretch(std::optional<int> nCol) {
       if (lText && (!oWidest || oCol->nWidth.value_or(0) > oWidest->nWidth.value_or(0)))
         oWidest = oCol;
     }
-    if (!oChosen) oChosen = oWidest ? oWidest : ColAtPos(DisplayCount());
+    if (!oChosen) oChosen = oWidest ? oWidest : colAtVisual(displayCount());
   }
   if (!oChosen) return;
   nStretchedCol = oChosen->nCreationOrder;
@@ -183,14 +179,14 @@ void TXBrowse::ColStretch(std::optional<int> nCol) {
 void TXBrowse::FontSize(int nDelta) {
   if (oFont.nHeight >= 0) return;
   oFont.nHeight = std::min(-1, oFont.nHeight - nDelta);
-  nHeaderHeight = HeaderTextHeight() * nHeaderLines + 7;
+  nHeaderHeight = headerTextHeight() * nHeaderLines + 7;
   nFooterHeight = nHeaderHeight;
-  nRowHeight = StandardRowHeight();
+  nRowHeight = standardRowHeight();
   clampRowSel();
   redraw(Redraw::All);
 }
 
-void TXBrowse::SetColumnWidth(TXBrwColumn& oCol, int nNewWidth) {
+void TXBrowse::setColumnWidth(TXBrwColumn& oCol, int nNewWidth) {
   if (nStretchedCol == oCol.nCreationOrder) {
     // The user sized the column that took the spare width: that width is
     // theirs now, so no column is stretched any more (the spare width stays

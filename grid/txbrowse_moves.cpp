@@ -11,7 +11,7 @@ void TXBrowse::DrawLine(int nRow) const {
 
 void TXBrowse::clampRowSel() {
   const int nRows = std::max(1, RowCount());
-  const Position nKeyNo = HasRows() ? KeyNo() : 1;
+  const Position nKeyNo = hasRows() ? KeyNo() : 1;
   const Position nMax = std::max<Position>(1, std::min<Position>(nRows, nKeyNo));
   // No blank rows below the last entry while entries remain above the top:
   // the top entry is at most the one that ends the data on the last row.
@@ -20,14 +20,9 @@ void TXBrowse::clampRowSel() {
   nRowSel = static_cast<int>(std::clamp<Position>(nRowSel, nMin, nMax));
 }
 
-void TXBrowse::afterVerticalMove(Position nOldPos, int nOldRow) {
-  clampRowSel();
-  if (KeyNo() != nOldPos || nRowSel != nOldRow) Change(true);
-}
-
 void TXBrowse::GoDown(int nRows) {
   cSeek.clear();
-  if (!HasRows() || Eof()) return;
+  if (!hasRows() || eof()) return;
   bool lMoved = false;
   for (int i = 0; i < nRows; ++i) {
     if (Skip(1) == 0) break;
@@ -46,7 +41,7 @@ void TXBrowse::GoDown(int nRows) {
 
 void TXBrowse::GoUp(int nRows) {
   cSeek.clear();
-  if (!HasRows()) return;
+  if (!hasRows()) return;
   bool lMoved = false;
   for (int i = 0; i < nRows; ++i) {
     if (Skip(-1) == 0) break;
@@ -63,68 +58,71 @@ void TXBrowse::GoUp(int nRows) {
   if (lMoved) Change(true);
 }
 
-void TXBrowse::PageDown() {
-  cSeek.clear();
-  if (!HasRows()) return;
+std::optional<TXBrowse::RowTarget> TXBrowse::planJump(RowJump eJump, Position nKeyNo) const {
   const int nPage = std::max(1, RowCount());
-  const Position nOld = KeyNo();
+  switch (eJump) {
+    case RowJump::Top:
+      return RowTarget{1, 1};
+    case RowJump::Bottom:
+      return RowTarget{nLen, static_cast<int>(std::min<Position>(nPage, nLen))};
+    case RowJump::PageDown: {
+      const Position nMoved = std::min<Position>(nPage, nLen - nKeyNo);
+      if (nMoved <= 0) return std::nullopt;
+      // Fewer entries than a page were left: the last entry is current and
+      // the rows shown still fill the window.
+      const int nRow =
+          nMoved < nPage ? static_cast<int>(std::min<Position>(nRowSel + nMoved, nPage)) : nRowSel;
+      return RowTarget{nKeyNo + nMoved, nRow};
+    }
+    case RowJump::PageUp: {
+      const Position nMoved = std::min<Position>(nPage, nKeyNo - 1);
+      if (nMoved <= 0) return std::nullopt;
+      return RowTarget{nKeyNo - nMoved, nMoved < nPage ? 1 : nRowSel};
+    }
+  }
+  return std::nullopt;
+}
+
+void TXBrowse::jump(RowJump eJump) {
+  cSeek.clear();
+  if (!hasRows()) return;
+  const Position nKeyNo = KeyNo();
+  if (const std::optional<RowTarget> target = planJump(eJump, nKeyNo)) applyJump(*target, nKeyNo);
+}
+
+void TXBrowse::applyJump(const RowTarget& target, Position nOldPos) {
   const int nOldRow = nRowSel;
-  const Position nMoved = Skip(nPage);
-  if (nMoved == 0) return;
-  // Fewer entries than a page were left: the last entry is current and the
-  // rows shown still fill the window.
-  if (nMoved < nPage) nRowSel = static_cast<int>(std::min<Position>(nRowSel + nMoved, nPage));
-  afterVerticalMove(nOld, nOldRow);
+  BookMark(target.nPosition);
+  nRowSel = target.nRow;
+  clampRowSel();
+  if (KeyNo() != nOldPos || nRowSel != nOldRow) Change(true);
   redraw(Redraw::All);
+}
+
+void TXBrowse::PageDown() {
+  jump(RowJump::PageDown);
 }
 
 void TXBrowse::PageUp() {
-  cSeek.clear();
-  if (!HasRows()) return;
-  const int nPage = std::max(1, RowCount());
-  const Position nOld = KeyNo();
-  const int nOldRow = nRowSel;
-  const Position nMoved = -Skip(-nPage);
-  if (nMoved == 0) return;
-  if (nMoved < nPage) nRowSel = 1;
-  afterVerticalMove(nOld, nOldRow);
-  redraw(Redraw::All);
+  jump(RowJump::PageUp);
 }
 
 void TXBrowse::GoTop() {
-  cSeek.clear();
-  if (!HasRows()) return;
-  const Position nOld = KeyNo();
-  const int nOldRow = nRowSel;
-  GoTopData();
-  nRowSel = 1;
-  afterVerticalMove(nOld, nOldRow);
-  redraw(Redraw::All);
+  jump(RowJump::Top);
 }
 
 void TXBrowse::GoBottom() {
-  cSeek.clear();
-  if (!HasRows()) return;
-  const Position nOld = KeyNo();
-  const int nOldRow = nRowSel;
-  GoBottomData();
-  nRowSel = static_cast<int>(std::min<Position>(std::max(1, RowCount()), nLen));
-  afterVerticalMove(nOld, nOldRow);
-  redraw(Redraw::All);
+  jump(RowJump::Bottom);
 }
 
-void TXBrowse::GoToPosition(Position nPosition, std::optional<int> nRow) {
-  if (!HasRows()) return;
-  const Position nOld = KeyNo();
-  const int nOldRow = nRowSel;
-  BookMark(std::clamp<Position>(nPosition, 1, nLen));
-  if (nRow) nRowSel = *nRow;
-  afterVerticalMove(nOld, nOldRow);
-  redraw(Redraw::All);
+void TXBrowse::goToPosition(Position nPosition, std::optional<int> nRow) {
+  if (!hasRows()) return;
+  const Position nKeyNo = KeyNo();
+  applyJump({std::clamp<Position>(nPosition, 1, nLen), nRow.value_or(nRowSel)}, nKeyNo);
 }
 
-int TXBrowse::ScrollRows(int nRows) {
-  if (!HasRows()) return 0;
+int TXBrowse::scrollRows(int nRows) {
+  if (!hasRows()) return 0;
   const int nPage = std::max(1, RowCount());
   const Position nTopNow = KeyNo() - nRowSel + 1;
   const Position nLastTop = std::max<Position>(1, nLen - nPage + 1);
@@ -147,14 +145,14 @@ int TXBrowse::ScrollRows(int nRows) {
   return nDelta;
 }
 
-void TXBrowse::SelectCell(int nRow, int nCol) {
+void TXBrowse::selectCell(int nRow, int nVisualCol) {
   cSeek.clear();
   if (pView) pView->focusGrid();
-  if (!HasRows() || nRow < 1) return;
+  if (!hasRows() || nRow < 1) return;
   const int nOldRow = nRowSel;
   const int nOldCol = nColSel;
   nRowSel += static_cast<int>(Skip(nRow - nRowSel));
-  if (nCol >= 1 && nCol <= DisplayCount()) nColSel = nCol;
+  if (nVisualCol >= 1 && nVisualCol <= displayCount()) nColSel = nVisualCol;
   ensureColumnVisible();
   if (nRowSel != nOldRow) {
     DrawLine(nOldRow);
@@ -168,22 +166,22 @@ void TXBrowse::SelectCell(int nRow, int nCol) {
 
 void TXBrowse::ensureColumnVisible() {
   const int nOldOffset = nColOffset;
-  nColOffset = std::clamp(nColOffset, 1, std::max(1, DisplayCount()));
+  nColOffset = std::clamp(nColOffset, 1, std::max(1, displayCount()));
   if (nColSel < nColOffset) nColOffset = nColSel;
   auto rightEdge = [this] {
     int nRight = lRecordSelector ? nRecSelWidth : 0;
-    for (int nPos = nColOffset; nPos <= nColSel; ++nPos)
-      nRight += ColAtPos(nPos)->nWidth.value_or(0) + 2;
+    for (int nVisualCol = nColOffset; nVisualCol <= nColSel; ++nVisualCol)
+      nRight += colAtVisual(nVisualCol)->nWidth.value_or(0) + 2;
     return nRight - 2;
   };
-  while (nColOffset < nColSel && rightEdge() > ClientWidth())
+  while (nColOffset < nColSel && rightEdge() > clientWidth())
     ++nColOffset;
   if (nColOffset != nOldOffset) redraw(Redraw::All);
 }
 
 void TXBrowse::GoRight() {
   cSeek.clear();
-  if (nColSel >= DisplayCount()) return;
+  if (nColSel >= displayCount()) return;
   ++nColSel;
   ensureColumnVisible();
   DrawLine(nRowSel);
@@ -201,7 +199,7 @@ void TXBrowse::GoLeft() {
 
 void TXBrowse::GoLeftMost() {
   cSeek.clear();
-  if (nColSel == 1 || DisplayCount() == 0) return;
+  if (nColSel == 1 || displayCount() == 0) return;
   nColSel = 1;
   ensureColumnVisible();
   DrawLine(nRowSel);
@@ -210,41 +208,41 @@ void TXBrowse::GoLeftMost() {
 
 void TXBrowse::GoRightMost() {
   cSeek.clear();
-  if (nColSel >= DisplayCount()) return;
-  nColSel = DisplayCount();
+  if (nColSel >= displayCount()) return;
+  nColSel = displayCount();
   ensureColumnVisible();
   DrawLine(nRowSel);
   Change(false);
 }
 
-void TXBrowse::MoveColumn(int nFromDisplay, int nToDisplay) {
-  if (nFromDisplay < 1 || nFromDisplay > DisplayCount() || nToDisplay < 1 ||
-      nToDisplay > DisplayCount() || nFromDisplay == nToDisplay)
+void TXBrowse::moveColumn(int nFromVisual, int nToVisual) {
+  if (nFromVisual < 1 || nFromVisual > displayCount() || nToVisual < 1 ||
+      nToVisual > displayCount() || nFromVisual == nToVisual)
     return;
-  const int nMoved = aDisplay[static_cast<std::size_t>(nFromDisplay - 1)];
-  const int nCurrent = SelectedCol() ? SelectedCol()->nCreationOrder : 0;
-  aDisplay.erase(aDisplay.begin() + (nFromDisplay - 1));
-  aDisplay.insert(aDisplay.begin() + (nToDisplay - 1), nMoved);
-  for (int nPos = 1; nPos <= DisplayCount(); ++nPos)
-    if (ColAtPos(nPos)->nCreationOrder == nCurrent) nColSel = nPos;
+  const int nMoved = aDisplay[static_cast<std::size_t>(nFromVisual - 1)];
+  const int nCurrent = selectedCol() ? selectedCol()->nCreationOrder : 0;
+  aDisplay.erase(aDisplay.begin() + (nFromVisual - 1));
+  aDisplay.insert(aDisplay.begin() + (nToVisual - 1), nMoved);
+  for (int nVisualCol = 1; nVisualCol <= displayCount(); ++nVisualCol)
+    if (colAtVisual(nVisualCol)->nCreationOrder == nCurrent) nColSel = nVisualCol;
   redraw(Redraw::All);
 }
 
-bool TXBrowse::ToggleColumn(int nColNo) {
-  if (nColNo < 1 || nColNo > static_cast<int>(aCols.size())) return false;
-  TXBrwColumn* oCol = aCols[static_cast<std::size_t>(nColNo - 1)].get();
-  const auto shown = std::find(aDisplay.begin(), aDisplay.end(), nColNo);
+bool TXBrowse::toggleColumn(int nCreationOrder) {
+  if (nCreationOrder < 1 || nCreationOrder > static_cast<int>(aCols.size())) return false;
+  TXBrwColumn* oCol = aCols[static_cast<std::size_t>(nCreationOrder - 1)].get();
+  const auto shown = std::find(aDisplay.begin(), aDisplay.end(), nCreationOrder);
   if (shown != aDisplay.end()) {
-    if (DisplayCount() == 1) return false;  // the only column shown stays
+    if (displayCount() == 1) return false;  // the only column shown stays
     aDisplay.erase(shown);
     oCol->lHide = true;
   } else {
     const auto later =
-        std::find_if(aDisplay.begin(), aDisplay.end(), [&](int n) { return n > nColNo; });
-    aDisplay.insert(later, nColNo);
+        std::find_if(aDisplay.begin(), aDisplay.end(), [&](int n) { return n > nCreationOrder; });
+    aDisplay.insert(later, nCreationOrder);
     oCol->lHide = false;
   }
-  nColSel = std::clamp(nColSel, 1, DisplayCount());
+  nColSel = std::clamp(nColSel, 1, displayCount());
   ensureColumnVisible();
   ColStretch();
   redraw(Redraw::All);
@@ -255,11 +253,11 @@ void TXBrowse::SetColumns(const QPoint& global) {
   if (pView && lAllowColHiding) pView->openColumnMenu(global);
 }
 
-bool TXBrowse::Delete() {
-  if (!aArrayData.isArray() || !HasRows() || nArrayAt < 1) return false;
+bool TXBrowse::deleteRow() {
+  if (!aArrayData.isArray() || !hasRows() || nArrayAt < 1) return false;
   auto& rows = aArrayData.items();
   if (static_cast<std::size_t>(nArrayAt) > rows.size()) return false;
-  const Value deleted = Var("ADELETED");
+  const Value deleted = var("ADELETED");
   if (deleted.isArray()) deleted.items().push_back(rows[static_cast<std::size_t>(nArrayAt - 1)]);
   rows.erase(rows.begin() + (nArrayAt - 1));
   nArrayAt = std::min<Position>(nArrayAt, static_cast<Position>(rows.size()));

@@ -46,11 +46,11 @@ int drawFlags(int nAlign, int nLines) {
 
 ws::Value TXBrwColumn::Value() const {
   ws::Value uValue;
-  if (!bEditValue || !runProtected([&] { uValue = bEditValue(nullptr); })) return BlankValue();
+  if (!bEditValue || !runProtected([&] { uValue = bEditValue(nullptr); })) return blankValue();
   return uValue;
 }
 
-ws::Value TXBrwColumn::BlankValue() const {
+ws::Value TXBrwColumn::blankValue() const {
   if (cDataType == "N") return ws::Value::floating(0, nDataDec.value_or(0));
   if (cDataType == "D") return ws::Value::date(0);
   if (cDataType == "T") return ws::Value::timestamp(0, 0);

@@ -28,7 +28,7 @@ class TXBrwColumn {
   // The cell's text (the result of bStrData).
   std::string StrData() const;
   // Blank of the column's type: 0, empty date or timestamp, false, blanks.
-  ws::Value BlankValue() const;
+  ws::Value blankValue() const;
   // Sorts the bound array by this column when it is sortable.
   bool SetOrder();
 

@@ -79,4 +79,11 @@ std::string VALUETRANSFORM(const Value& uValue, std::string_view cPicture,
   return text;
 }
 
+std::string trimCellText(std::string cText, bool lLeading) {
+  const std::size_t last = cText.find_last_not_of(' ');
+  cText.erase(last == std::string::npos ? 0 : last + 1);
+  if (lLeading) cText.erase(0, cText.find_first_not_of(' '));
+  return cText;
+}
+
 }  // namespace ws

@@ -18,6 +18,10 @@ std::string VALUETRANSFORM(const Value& uValue, std::string_view cPicture = {},
                            std::string_view cNumFormat = "A",
                            std::optional<bool> lDisplayZeros = std::nullopt);
 
+// A cell text without its trailing blanks, and without its leading ones too
+// when lLeading (a centred cell, a number being measured).
+std::string trimCellText(std::string cText, bool lLeading);
+
 // Every occurrence of cFrom in cText replaced by cTo, left to right.
 std::string replaceAll(std::string cText, std::string_view cFrom, std::string_view cTo);
 

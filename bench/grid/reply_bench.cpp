@@ -105,7 +105,7 @@ class PaintWatch : public QObject {
 };
 
 GridWidget& gridOf(TXBrowse& oBrw) {
-  return *static_cast<GridWidget*>(oBrw.Widget());
+  return *static_cast<GridWidget*>(oBrw.widget());
 }
 
 // The data browser window as the query opens it, without its modal loop.
@@ -126,7 +126,7 @@ TXBrowse& windowOnArrayCell(const Value& hReply) {
   TXBrowse& oBrw = openWindow(hReply, "reply");
   PaintWatch watch(gridOf(oBrw).viewport());
   watch.waitForPaint();
-  oBrw.GoToPosition(arrayRow(hReply));
+  oBrw.goToPosition(arrayRow(hReply));
   oBrw.GoRight();
   watch.waitForPaint();
   return oBrw;
@@ -170,7 +170,7 @@ void BM_ReplyDrillDown(benchmark::State& state, const std::string& cInput) {
     pNested = &openWindow(uValue, cTitle);
   };
   const GridGeometry geo(oBrw);
-  const ColumnSpan* span = geo.spanAtPos(oBrw.nColSel);
+  const ColumnSpan* span = geo.spanAtVisual(oBrw.nColSel);
   const QPoint cell(span->nLeft + 5, geo.rowTop(oBrw.nRowSel) + geo.rowHeight() / 2);
   for (auto _ : state) {
     QMouseEvent click(QEvent::MouseButtonDblClick, cell, grid.viewport()->mapToGlobal(cell),

@@ -85,7 +85,7 @@ test::Step record(Shown& shown, const QString& cFolder) {
   return [&shown, cFolder](QWidget& window) {
     QApplication::processEvents();
     TXBrowse& oBrw = test::brwOf(window);
-    shown.cTree = writeJson(oBrw.DataRef());
+    shown.cTree = writeJson(oBrw.dataRef());
     const GridGeometry geo(oBrw);
     const GridFrame frame = buildFrame(oBrw, geo, true, 1, static_cast<int>(oBrw.nLen));
     for (const RowFrame& row : frame.aRows)

@@ -44,14 +44,14 @@ TEST_F(BrowseFileTest, aJsonFileIsBrowsedTitledWithItsName_aBinaryOneOnlyGetsAnA
   const QString cJson = write("saved reply.json", R"({"estado": "OK", "total": 3})");
   WindowState s;
   bool lShown = false;
-  driveModals([&] { lShown = XBROWSEFILE(cJson.toStdString()); }, {look(s)});
+  driveModals([&] { lShown = xbrowseFile(cJson.toStdString()); }, {look(s)});
   EXPECT_TRUE(lShown);
   EXPECT_EQ(s.cTitle, "saved reply.json");
   EXPECT_EQ(s.aRows, (std::vector<std::vector<std::string>>{{"estado", "OK"}, {"total", "3"}}));
 
   const QString cBinary = write("image.png", QByteArray("\x89PNG\r\n\x1a\n\0\0", 10));
   const auto aSeen =
-      driveModals([&] { lShown = XBROWSEFILE(cBinary.toStdString()); }, {pressKey(Qt::Key_Return)});
+      driveModals([&] { lShown = xbrowseFile(cBinary.toStdString()); }, {pressKey(Qt::Key_Return)});
   EXPECT_FALSE(lShown);
   ASSERT_EQ(aSeen.size(), 1u);
   EXPECT_EQ(aSeen[0].cTitle, "Alert");

@@ -289,7 +289,7 @@ TEST(XBrowseWindow, sortAndSearch_addsABoxedSearchBarThatFollowsTheTypingAndTheW
                 for (int i = 0; i < pMatch->count(); ++i)
                   aMatches << pMatch->itemText(i);
                 nGridTop = gridOf(window).y();
-                brwOf(window).ColAtPos(1)->SetOrder();  // apple, banana, pear
+                brwOf(window).colAtVisual(1)->SetOrder();  // apple, banana, pear
                 QTest::keyClick(&gridOf(window), Qt::Key_B);
                 QApplication::processEvents();
                 auto* pText = window.findChild<QLabel*>("seekText");

@@ -38,7 +38,7 @@ TEST(CellTextBounds, aMillionElementValuePaintsOneLineCutAtItsBox) {
 
   const QImage image = f.pixels();
   const GridGeometry geo = f.geo();
-  const ColumnSpan& span = *geo.spanAtPos(2);
+  const ColumnSpan& span = *geo.spanAtVisual(2);
   const QRect box = geo.cellTextBox(span, 2);
   const QRect row = geo.rowRect(2);
   int nTop = row.bottom();

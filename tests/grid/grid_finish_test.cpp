@@ -99,7 +99,7 @@ TEST(GridFinish, aSortKeepsTheScreenFilledFromTheFirstEntry_orWithNoBlankRowsBel
       g.press(QPoint(a.nLeft + 5, g.headerY()));
       g.release(QPoint(a.nLeft + 5, g.headerY()));
     }
-    EXPECT_EQ(g.brw().SelectedCol()->StrData(), c.cCurrent) << c.cWhat;
+    EXPECT_EQ(g.brw().selectedCol()->StrData(), c.cCurrent) << c.cWhat;
     if (nLen <= nRows) {
       EXPECT_EQ(g.topEntry(), 1) << c.cWhat;
       EXPECT_EQ(g.inkedRows(), oneTo(nLen)) << c.cWhat;
@@ -118,7 +118,7 @@ TEST(GridFinish, aSuccessfulSearchKeepsTheScreenFilled) {
   g.key(Qt::Key_PageUp, Qt::ControlModifier);  // the first entry
   ASSERT_EQ(g.brw().nRowSel, 1);
   QTest::keyClicks(g.widget.get(), "e");
-  EXPECT_EQ(g.brw().SelectedCol()->StrData(), "e");
+  EXPECT_EQ(g.brw().selectedCol()->StrData(), "e");
   EXPECT_EQ(g.brw().nRowSel, 5);
   EXPECT_EQ(g.topEntry(), 1);
   EXPECT_EQ(g.inkedRows(), oneTo(6));

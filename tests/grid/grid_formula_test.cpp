@@ -84,9 +84,9 @@ TEST(GridCopy, rowTextJoinsVisibleColumnsWithTabs) {
   oBrw.nMarqueeStyle = 5;
   oBrw.SetArray(test::mapOf({{"flag", Value::logical(true)}}));
   oBrw.Adjust();
-  EXPECT_EQ(oBrw.CopyText(), "flag\t=(1=1)\t");
-  oBrw.ToggleColumn(1);
-  EXPECT_EQ(oBrw.CopyText(), "=(1=1)\t");
+  EXPECT_EQ(oBrw.copyText(), "flag\t=(1=1)\t");
+  oBrw.toggleColumn(1);
+  EXPECT_EQ(oBrw.copyText(), "=(1=1)\t");
 }
 
 }  // namespace

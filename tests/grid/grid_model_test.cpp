@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "grid/grid_binding.h"
+#include "grid/row_reader.h"
 #include "grid/txbrowse.h"
 #include "grid/value_transform.h"
 #include "tests/grid/grid_test_data.h"
@@ -43,7 +44,7 @@ TEST(GridModel, emptyMap_hasKeyAndValueColumnsOfTextAsWideAsTheirHeaders) {
   EXPECT_EQ(g.col(1).cHeader, "Key");
   EXPECT_EQ(g.col(2).cHeader, "Value");
   EXPECT_EQ(g.oBrw.KeyCount(), 0);
-  g.oBrw.GoTopData();
+  g.oBrw.goTopData();
   EXPECT_EQ(g.oBrw.nArrayAt, 0);
   for (int n : {1, 2}) {
     EXPECT_EQ(g.col(n).cDataType, "C");
@@ -176,6 +177,36 @@ TEST(GridModel, failingSourceClosesTheGrid) {
   EXPECT_EQ(g.oBrw.nArrayAt, 1);
 }
 
+TEST(GridModel, rowReadersReadOtherRowsAndPutTheCurrentEntryBack) {
+  Grid g(Value::array({num(10), num(20), num(30)}));
+  g.oBrw.BookMark(2);
+  {
+    RowReader outer(g.oBrw);
+    ASSERT_TRUE(outer.moveTo(3));
+    EXPECT_EQ(g.col(1).Value(), num(30));
+    {
+      RowReader inner(g.oBrw);
+      inner.goTop();
+      EXPECT_EQ(g.col(1).Value(), num(10));
+      EXPECT_EQ(inner.skip(5), 2) << "a skip stops at the last entry";
+    }
+    EXPECT_EQ(g.oBrw.nArrayAt, 3) << "the inner reader gives back the outer one's row";
+  }
+  EXPECT_EQ(g.oBrw.nArrayAt, 2);
+
+  // A source that fails while a reader is out closes the grid; the reader
+  // then moves nowhere and its going does no harm.
+  {
+    RowReader reader(g.oBrw);
+    g.oBrw.bBookMark = [](std::optional<TXBrowse::Position>) -> TXBrowse::Position {
+      throw std::runtime_error("gone");
+    };
+    EXPECT_FALSE(reader.moveTo(1));
+  }
+  EXPECT_TRUE(g.oBrw.lClosed);
+  EXPECT_EQ(g.oBrw.nArrayAt, 2);
+}
+
 TEST(GridModel, stretchGoesToTheWiderTextColumnOrToKeyBesideNumbers) {
   struct Case {
     Value data;
@@ -194,10 +225,10 @@ TEST(GridModel, stretchGoesToTheWiderTextColumnOrToKeyBesideNumbers) {
     g.oBrw.ColStretch(-2);
     EXPECT_EQ(*g.col(nOther).nWidth, nOtherWidth);
     EXPECT_EQ(*g.col(c.nStretched).nWidth,
-              nBefore + g.oBrw.ClientWidth() - 25 - nBefore - 2 - nOtherWidth - 2 - 1);
-    EXPECT_EQ(g.oBrw.TotalColumnWidth(), g.oBrw.ClientWidth() - 1);
+              nBefore + g.oBrw.clientWidth() - 25 - nBefore - 2 - nOtherWidth - 2 - 1);
+    EXPECT_EQ(g.oBrw.totalColumnWidth(), g.oBrw.clientWidth() - 1);
     g.oBrw.ColStretch(-2);  // stretching again starts from the width before the stretch
-    EXPECT_EQ(g.oBrw.TotalColumnWidth(), g.oBrw.ClientWidth() - 1);
+    EXPECT_EQ(g.oBrw.totalColumnWidth(), g.oBrw.clientWidth() - 1);
   }
 }
 
@@ -238,26 +269,26 @@ TEST(GridModel, mapColumnsAreNotSortable) {
 TEST(GridModel, deleteRemovesTheCurrentElementAndKeepsIt) {
   Grid g(Value::array({num(1), num(2), num(3)}));
   g.oBrw.nArrayAt = 3;
-  EXPECT_TRUE(g.oBrw.Delete());
+  EXPECT_TRUE(g.oBrw.deleteRow());
   EXPECT_EQ(g.oBrw.nLen, 2);
   EXPECT_EQ(g.oBrw.nArrayAt, 2);
-  EXPECT_EQ(g.oBrw.Var("adeleted"), Value::array({num(3)}));
+  EXPECT_EQ(g.oBrw.var("adeleted"), Value::array({num(3)}));
   Grid map(test::numberedMap(2));
-  EXPECT_FALSE(map.oBrw.Delete());
+  EXPECT_FALSE(map.oBrw.deleteRow());
 }
 
 TEST(GridModel, extraValuesIgnoreCase) {
   Grid g(test::numberedMap(1));
   g.oBrw.AddVar("LEXT_KEY", Value::logical(false));
-  g.oBrw.SetVar("lext_key", Value::logical(true));
-  EXPECT_EQ(g.oBrw.Var("Lext_Key"), Value::logical(true));
-  EXPECT_TRUE(g.oBrw.Var("SWAPUP").isBlock());
-  EXPECT_TRUE(g.oBrw.Var("missing").isNil());
+  g.oBrw.setVar("lext_key", Value::logical(true));
+  EXPECT_EQ(g.oBrw.var("Lext_Key"), Value::logical(true));
+  EXPECT_TRUE(g.oBrw.var("SWAPUP").isBlock());
+  EXPECT_TRUE(g.oBrw.var("missing").isNil());
 }
 
 TEST(GridModel, searchFindsOnlyInASortedArrayColumn) {
   Grid map(mapOf({{"alpha", num(1)}}));
-  map.oBrw.SeekChar("a");
+  map.oBrw.seekChar("a");
   EXPECT_EQ(map.oBrw.cSeek, "");
   EXPECT_EQ(map.oBrw.nArrayAt, 1);
 
@@ -268,19 +299,19 @@ TEST(GridModel, searchFindsOnlyInASortedArrayColumn) {
   };
   EXPECT_FALSE(g.oBrw.Seek("AP")) << "no sorted column yet";
   g.col(1).SetOrder();  // apple avocado banana cherry
-  g.oBrw.SeekChar("a");
+  g.oBrw.seekChar("a");
   EXPECT_EQ(g.oBrw.cSeek, "a");
   EXPECT_EQ(g.text(1, g.oBrw.nArrayAt), "apple");
-  g.oBrw.SeekChar("v");
+  g.oBrw.seekChar("v");
   EXPECT_EQ(g.text(1, g.oBrw.nArrayAt), "avocado");
-  g.oBrw.SeekChar("x");
+  g.oBrw.seekChar("x");
   EXPECT_EQ(g.oBrw.cSeek, "av") << "a failed search keeps the text";
-  g.oBrw.SeekBackspace();
+  g.oBrw.seekBackspace();
   EXPECT_EQ(g.oBrw.cSeek, "a");
   EXPECT_EQ(g.text(1, g.oBrw.nArrayAt), "apple");
-  EXPECT_TRUE(g.oBrw.SeekAgain());
+  EXPECT_TRUE(g.oBrw.seekAgain());
   EXPECT_EQ(g.text(1, g.oBrw.nArrayAt), "avocado");
-  EXPECT_FALSE(g.oBrw.SeekAgain());
+  EXPECT_FALSE(g.oBrw.seekAgain());
   EXPECT_EQ(told, std::vector<std::string>{"a|End of search"});
 }
 

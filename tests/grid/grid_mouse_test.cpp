@@ -88,7 +88,7 @@ TEST(GridMouse, headerDragMovesAColumnAndAMapHeaderDoesNotSort) {
   g.move(QPoint(value.nLeft + 5, g.headerY()));
   g.release(QPoint(value.nLeft + 5, g.headerY()));
   EXPECT_EQ(g.brw().aDisplay, (std::vector<int>{2, 1}));
-  EXPECT_EQ(g.brw().ColAtPos(1)->cHeader, "Value");
+  EXPECT_EQ(g.brw().colAtVisual(1)->cHeader, "Value");
 }
 
 TEST(GridMouse, flickSpeedRule) {

@@ -42,7 +42,7 @@ TEST(GridPainter, currentCellAndRowColoursFollowTheFocus) {
   const QPoint otherRow = f.cellPoint(2, 1) + QPoint(0, 0);
   // Sample the left edge of cells, where no text is drawn.
   auto edge = [&](QPoint p, int nCol) {
-    return QPoint(f.geo().spanAtPos(nCol)->nLeft + 1, p.y() - 3);
+    return QPoint(f.geo().spanAtVisual(nCol)->nLeft + 1, p.y() - 3);
   };
   QImage image = f.pixels();
   EXPECT_EQ(GridFixture::at(image, edge(keyCell, 1).x(), edge(keyCell, 1).y()), kNavy);
@@ -162,7 +162,7 @@ struct DrawnCell {
 DrawnCell drawnCell(GridFixture& f, int nRow, int nCol, const QString& cText, int nAlign,
                     ColorPair colors) {
   const GridGeometry g = f.geo();
-  const QRect box = g.cellTextBox(*g.spanAtPos(nCol), nRow);
+  const QRect box = g.cellTextBox(*g.spanAtVisual(nCol), nRow);
   DrawnCell cell{f.pixels().copy(box), QImage(box.size(), QImage::Format_RGB32)};
   cell.expected.fill(toQColor(colors.nBack));
   QPainter painter(&cell.expected);

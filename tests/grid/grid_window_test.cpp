@@ -12,16 +12,16 @@ TEST(GridWindow, marginsMakeTheGridFollowItsOwner) {
   QWidget owner;
   owner.resize(600, 400);
   TXBrowse* oBrw = TXBrowse::New(&owner);
-  ASSERT_NE(oBrw->Widget(), nullptr);
-  EXPECT_EQ(oBrw->Widget()->parentWidget(), &owner);
+  ASSERT_NE(oBrw->widget(), nullptr);
+  EXPECT_EQ(oBrw->widget()->parentWidget(), &owner);
   oBrw->SetArray(test::numberedMap(30));
-  oBrw->Widget()->setGeometry(20, 52, 300, 200);
+  oBrw->widget()->setGeometry(20, 52, 300, 200);
   owner.show();
   oBrw->nRightMargin = 20;
   oBrw->nBottomMargin = 40;
   owner.resize(800, 500);
   QApplication::processEvents();
-  EXPECT_EQ(oBrw->Widget()->geometry(), QRect(20, 52, 760, 408));
+  EXPECT_EQ(oBrw->widget()->geometry(), QRect(20, 52, 760, 408));
   EXPECT_EQ(oBrw->nWidth, 760);
   EXPECT_EQ(oBrw->nHeight, 408);
   EXPECT_TRUE(oBrw->lAdjusted) << "adjusted when first shown";
@@ -30,7 +30,7 @@ TEST(GridWindow, marginsMakeTheGridFollowItsOwner) {
 TEST(GridWindow, gridClassCanBeReplaced) {
   QWidget owner;
   TXBrowse* oDefault = TXBROWS()(&owner);
-  EXPECT_NE(oDefault->Widget(), nullptr);
+  EXPECT_NE(oDefault->widget(), nullptr);
   int nMade = 0;
   registerGridClass([&](QWidget* oWnd) {
     ++nMade;
@@ -46,11 +46,11 @@ TEST(GridWindow, columnsScrollSoTheCurrentOneIsWhollyVisible) {
   for (int i = 0; i < 12; ++i)
     row.items().push_back(test::str("a fairly wide cell text"));
   GridFixture f(Value::array({row}), QSize(300, 200));
-  ASSERT_GT(f.brw().TotalColumnWidth(), f.brw().ClientWidth());
+  ASSERT_GT(f.brw().totalColumnWidth(), f.brw().clientWidth());
   f.key(Qt::Key_Right);
   f.key(Qt::Key_Right);
   const GridGeometry g = f.geo();
-  const ColumnSpan* current = g.spanAtPos(f.brw().nColSel);
+  const ColumnSpan* current = g.spanAtVisual(f.brw().nColSel);
   ASSERT_NE(current, nullptr);
   EXPECT_LE(current->right(), g.clientWidth());
   EXPECT_GT(f.brw().nColOffset, 1);

@@ -79,7 +79,7 @@ class GridFixture {
   // A point well inside cell (screen row, display column).
   QPoint cellPoint(int nRow, int nCol) {
     const GridGeometry g = geo();
-    const ColumnSpan* span = g.spanAtPos(nCol);
+    const ColumnSpan* span = g.spanAtVisual(nCol);
     return QPoint(span->nLeft + span->nWidth / 2, g.rowTop(nRow) + g.rowHeight() / 2);
   }
 

@@ -43,14 +43,14 @@ inline WindowState stateOf(QWidget& window) {
   state.cTitle = window.windowTitle();
   state.client = window.contentsRect().size();
   state.grid = grid.geometry();
-  for (int nPos = 1; nPos <= oBrw.DisplayCount(); ++nPos)
-    state.aHeaders.push_back(oBrw.ColAtPos(nPos)->cHeader);
+  for (int nPos = 1; nPos <= oBrw.displayCount(); ++nPos)
+    state.aHeaders.push_back(oBrw.colAtVisual(nPos)->cHeader);
   const TXBrowse::Position nSaved = oBrw.BookMark();
-  oBrw.GoTopData();
+  oBrw.goTopData();
   for (TXBrowse::Position n = 0; n < oBrw.nLen; ++n) {
     std::vector<std::string> aCells;
-    for (int nPos = 1; nPos <= oBrw.DisplayCount(); ++nPos) {
-      std::string cText = oBrw.ColAtPos(nPos)->StrData();
+    for (int nPos = 1; nPos <= oBrw.displayCount(); ++nPos) {
+      std::string cText = oBrw.colAtVisual(nPos)->StrData();
       cText.erase(cText.find_last_not_of(' ') + 1);  // as drawn
       aCells.push_back(cText);
     }
@@ -62,7 +62,7 @@ inline WindowState stateOf(QWidget& window) {
   state.nArrayAt = oBrw.nArrayAt;
   state.lGridFocused = window.focusWidget() == &grid;
   state.nRowHeight = oBrw.nRowHeight.value_or(0);
-  state.nHeaderHeight = oBrw.HeaderHeight();
+  state.nHeaderHeight = oBrw.headerHeight();
   state.frameAllowance = grid.frameAllowance();
   return state;
 }
@@ -74,7 +74,7 @@ inline QToolButton* buttonOf(QWidget& window, const char* cName) {
 // A point in the middle of a cell (screen row, display column) of the grid.
 inline QPoint cellPoint(QWidget& window, int nRow, int nCol) {
   const GridGeometry geo(brwOf(window));
-  const ColumnSpan* span = geo.spanAtPos(nCol);
+  const ColumnSpan* span = geo.spanAtVisual(nCol);
   return QPoint(span->nLeft + span->nWidth / 2, geo.rowTop(nRow) + geo.rowHeight() / 2);
 }
 
