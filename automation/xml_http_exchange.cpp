@@ -19,6 +19,7 @@
 #include "net/transport_policy.h"
 #include "platform/event_guard.h"
 #include "platform/modal_loop.h"
+#include "values/ascii_case.h"
 
 namespace ws {
 
@@ -29,13 +30,6 @@ HttpExchangeResult failure(HttpExchangeFailure eFailure, std::string cText) {
   result.eFailure = eFailure;
   result.cFailureText = std::move(cText);
   return result;
-}
-
-bool sameAsciiName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
 }
 
 // The request as it goes on the wire: the caller's headers in its order after
@@ -238,7 +232,7 @@ class Exchange {
 bool isExchangeOwnHeader(std::string_view cName) {
   for (std::string_view cOwn :
        {"Host", "Content-Length", "Transfer-Encoding", "Connection", "Accept-Encoding"})
-    if (sameAsciiName(cName, cOwn)) return true;
+    if (equalIgnoringAsciiCase(cName, cOwn)) return true;
   return false;
 }
 

@@ -4,8 +4,9 @@
 #include <QUrl>
 #include <algorithm>
 
-#include "values/text_encoding.h"
 #include "automation/xml_http_text.h"
+#include "values/ascii_case.h"
+#include "values/text_encoding.h"
 
 namespace ws {
 
@@ -38,13 +39,6 @@ bool isFieldValue(std::u16string_view cText) {
 
 std::string asciiOf(std::u16string_view cText) {
   return std::string(cText.begin(), cText.end());
-}
-
-bool sameAsciiName(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
 }
 
 // False for an argument that is no switch at all.
@@ -133,7 +127,7 @@ HRESULT XmlHttpRequest::setRequestHeader(const std::vector<Variant>& aArgs, Exce
   // A repeated name keeps its first place and gathers the values, as HTTP
   // reads repeated fields.
   for (auto& [cSetName, cSetValue] : request.aHeaders) {
-    if (sameAsciiName(cSetName, cName)) {
+    if (equalIgnoringAsciiCase(cSetName, cName)) {
       cSetValue += ", " + cValue;
       return S_OK;
     }

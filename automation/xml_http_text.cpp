@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
-#include <optional>
 
 #include "values/text_encoding.h"
 
@@ -11,15 +10,16 @@ namespace ws {
 
 namespace {
 
-// The encoding a Content-Type's charset names; none when it names none or
+// The encoding a Content-Type's charset names; UTF-8 when it names none or
 // one the decoder does not know.
-std::optional<QStringConverter::Encoding> charsetOf(const std::string& cContentType) {
+QStringConverter::Encoding encodingOf(const std::string& cContentType) {
   const QString cType = QString::fromLatin1(cContentType);
   const qsizetype nAt = cType.indexOf(QLatin1String("charset="), 0, Qt::CaseInsensitive);
-  if (nAt < 0) return std::nullopt;
+  if (nAt < 0) return QStringConverter::Utf8;
   QString cName = cType.mid(nAt + 8).section(';', 0, 0).trimmed();
   cName.remove('"');
-  return QStringConverter::encodingForName(cName.toLatin1().constData());
+  return QStringConverter::encodingForName(cName.toLatin1().constData())
+      .value_or(QStringConverter::Utf8);
 }
 
 // The decoder drops a byte-order mark that starts the text; a text that
@@ -28,20 +28,24 @@ bool passesAsItStands(std::string_view cBody) {
   return !cBody.starts_with("\xEF\xBB\xBF") && isWellFormedUtf8(cBody);
 }
 
-}  // namespace
-
-std::u16string decodedResponseText(const std::string& cContentType, std::string_view cBody) {
-  QStringDecoder decoder(charsetOf(cContentType).value_or(QStringConverter::Utf8));
+std::u16string decodedText(QStringConverter::Encoding eEncoding, std::string_view cBody) {
+  QStringDecoder decoder(eEncoding);
   const QString cText = decoder(QByteArrayView(cBody.data(), static_cast<qsizetype>(cBody.size())));
   return cText.toStdU16String();
 }
 
+}  // namespace
+
+std::u16string decodedResponseText(const std::string& cContentType, std::string_view cBody) {
+  return decodedText(encodingOf(cContentType), cBody);
+}
+
 Variant responseTextOf(const std::string& cContentType, const Value& uBody) {
   const std::string_view cBody = uBody.str();
-  if (charsetOf(cContentType).value_or(QStringConverter::Utf8) == QStringConverter::Utf8 &&
-      passesAsItStands(cBody))
+  const QStringConverter::Encoding eEncoding = encodingOf(cContentType);
+  if (eEncoding == QStringConverter::Utf8 && passesAsItStands(cBody))
     return Variant::ofUtf8Text(uBody.isString() ? uBody : Value::string(""));
-  return Variant::ofBstr(decodedResponseText(cContentType, cBody));
+  return Variant::ofBstr(decodedText(eEncoding, cBody));
 }
 
 }  // namespace ws

@@ -179,9 +179,7 @@ std::size_t CurlHandle::appendChunk(char* pData, std::size_t nSize, std::size_t 
   CurlHandle& self = *static_cast<CurlHandle*>(pUser);
   const std::size_t nChunk = nSize * nCount;
   if (nChunk > self.nMaxLength - self.download.size()) {
-    if (self.rules)
-      self.rules->refuse("the answer is larger than the reply size cap of " +
-                         std::to_string(self.nMaxLength) + " bytes");
+    if (self.rules) self.rules->refuse(TransportPolicy::sizeCapProblem(self.nMaxLength));
     return 0;
   }
   try {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "net/curl_policy.h"
-#include "values/value.h"
 #include "values/text_buffer.h"
+#include "values/value.h"
 
 namespace ws {
 

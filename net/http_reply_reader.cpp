@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "net/transport_policy.h"
-#include "values/ascii_case.h"
 #include "platform/large_pages.h"
+#include "values/ascii_case.h"
 
 namespace ws {
 
@@ -115,8 +115,7 @@ int HttpReplyReader::onHeadersComplete(http_parser* pParser) {
     return -1;
   }
   if ((pParser->flags & F_CONTENTLENGTH) && pParser->content_length > self.nMaxBodyBytes) {
-    self.fail("the answer is larger than the reply size cap of " +
-              std::to_string(self.nMaxBodyBytes) + " bytes");
+    self.fail(TransportPolicy::sizeCapProblem(self.nMaxBodyBytes));
     return -1;
   }
   // A body of known length gets its room at once: no growth while it
@@ -136,8 +135,7 @@ int HttpReplyReader::onHeadersComplete(http_parser* pParser) {
 int HttpReplyReader::onBody(http_parser* pParser, const char* pAt, std::size_t nLength) {
   HttpReplyReader& self = readerOf(pParser);
   if (nLength > self.nMaxBodyBytes - self.oBody.size()) {
-    self.fail("the answer is larger than the reply size cap of " +
-              std::to_string(self.nMaxBodyBytes) + " bytes");
+    self.fail(TransportPolicy::sizeCapProblem(self.nMaxBodyBytes));
     return 1;
   }
   try {

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <mutex>
 
+#include "values/ascii_case.h"
+
 namespace ws {
 
 namespace {
@@ -22,6 +24,11 @@ std::string lowerTrimmed(std::string_view cText) {
 }
 
 }  // namespace
+
+std::string TransportPolicy::sizeCapProblem(std::uint64_t nMaxReplyBytes) {
+  return "the answer is larger than the reply size cap of " + std::to_string(nMaxReplyBytes) +
+         " bytes";
+}
 
 std::optional<std::string> TransportPolicy::refusedCoding(std::string_view cName,
                                                           std::string_view cValue) {
@@ -90,13 +97,6 @@ std::optional<Trust> trustRead;
 std::uint64_t nConfiguredCap = TransportPolicy::kDefaultMaxReplyBytes;
 std::optional<TransportPolicy> scoped;
 
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 std::string_view trimmed(std::string_view cText) {
   const auto nFirst = cText.find_first_not_of(" \t");
   if (nFirst == std::string_view::npos) return {};
@@ -137,7 +137,7 @@ ProxyRoute proxyRoute(const std::string& cSetting) {
 }  // namespace
 
 ProxyRoute TransportPolicy::routeFor(std::string_view cScheme, std::string_view cHost) const {
-  const std::string& cSetting = sameNameIgnoringCase(cScheme, "https") ? cHttpsProxy : cHttpProxy;
+  const std::string& cSetting = equalIgnoringAsciiCase(cScheme, "https") ? cHttpsProxy : cHttpProxy;
   if (cSetting.empty() || noProxyMatches(cNoProxy, cHost)) return {};
   return proxyRoute(cSetting);
 }
@@ -157,9 +157,9 @@ bool noProxyMatches(std::string_view cNoProxy, std::string_view cHost) {
     if (!cName.empty() && cName.front() == '.') cName.remove_prefix(1);
     if (!cName.empty() && cName.back() == '.') cName.remove_suffix(1);
     if (cName.empty()) continue;
-    if (sameNameIgnoringCase(cHost, cName)) return true;
+    if (equalIgnoringAsciiCase(cHost, cName)) return true;
     if (cHost.size() > cName.size() && cHost[cHost.size() - cName.size() - 1] == '.' &&
-        sameNameIgnoringCase(cHost.substr(cHost.size() - cName.size()), cName))
+        equalIgnoringAsciiCase(cHost.substr(cHost.size() - cName.size()), cName))
       return true;
   }
   return false;

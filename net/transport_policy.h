@@ -63,6 +63,10 @@ struct TransportPolicy {
   // chunked), or nothing when it does not; names and codings ignore case.
   static std::optional<std::string> refusedCoding(std::string_view cName, std::string_view cValue);
 
+  // Why an answer past the reply size cap stops, for people: both stacks say
+  // it the same way.
+  static std::string sizeCapProblem(std::uint64_t nMaxReplyBytes);
+
   // The route to cHost for a URL of cScheme ("https" or "http").
   ProxyRoute routeFor(std::string_view cScheme, std::string_view cHost) const;
   ProxyRoute routeForUrl(const std::string& cUrl) const;
