@@ -17,6 +17,7 @@
 #include "browser/data_kind.h"
 #include "browser/expression_prompt.h"
 #include "browser/search_bar.h"
+#include "grid/grid_search.h"
 #include "grid/grid_widget.h"
 #include "platform/event_guard.h"
 #include "platform/modal_loop.h"
@@ -110,6 +111,7 @@ struct WindowOptions {
   std::string cTitle;
   std::optional<bool> lEditCells;
   BrowseSelect bSelect;
+  bool lSortAndSearch = false;  // nested windows open the same way
 };
 
 // An action on the grid after which the grid has the focus again.
@@ -149,9 +151,10 @@ void setHooks(TXBrowse& oBrw, const WindowOptions& options) {
   TXBrowse* pBrw = &oBrw;
   // A nested window is modal over this one; the grid takes the focus back
   // when it closes.
-  oBrw.bDrillDown = [pBrw, lEditCells = options.lEditCells](const Value& uValue,
-                                                            const std::string& cTitle) {
-    XBROWSE(uValue, cTitle, false, {}, Value(), {}, true, lEditCells);
+  oBrw.bDrillDown = [pBrw, lEditCells = options.lEditCells,
+                     lSortAndSearch = options.lSortAndSearch](const Value& uValue,
+                                                              const std::string& cTitle) {
+    XBROWSE(uValue, cTitle, lSortAndSearch, {}, Value(), {}, true, lEditCells);
     widgetOf(*pBrw).setFocus();
   };
   oBrw.bEndOfSearch = [](const std::string& cText, const std::string& cCaption) {
@@ -185,6 +188,16 @@ void placeCurrentRow(TXBrowse& oBrw) {
   oBrw.goToPosition(nAt, static_cast<int>(std::clamp<TXBrowse::Position>(nRow, 1, nRows)));
 }
 
+// A window with the search bar finds what is typed in the sorted column, or
+// in the selected one when none is sorted; a map's keys and values included.
+void enableSearch(TXBrowse& oBrw) {
+  oBrw.lSeekSelectedCol = true;
+  if (!oBrw.bSeek)
+    oBrw.bSeek = [](TXBrowse& o, const std::string& cText, bool lFromNext) {
+      return arraySeek(o, cText, lFromNext);
+    };
+}
+
 void centreOnScreen(QWidget& window) {
   const QScreen* pScreen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   if (!pScreen) return;
@@ -215,7 +228,8 @@ TXBrowse* XBROWSE(const Value& uData, std::optional<std::string> cTitle, bool lS
   (void)cRecSel;  // the marker column draws no row numbers
   const BrowseData data = browseDataOf(uData);
   const bool lFit = lAutoFit.value_or(false) || data.lAutoFit;
-  WindowOptions options{cTitle.value_or(defaultTitle(uData)), lEditCells, std::move(bSelect)};
+  WindowOptions options{cTitle.value_or(defaultTitle(uData)), lEditCells, std::move(bSelect),
+                        lSortAndSearch};
 
   const QSize screen = screenSize();
   auto* pDlg = new BrowserDialog(QApplication::activeModalWidget());
@@ -240,6 +254,7 @@ TXBrowse* XBROWSE(const Value& uData, std::optional<std::string> cTitle, bool lS
   setLook(oBrw, screen.width());
 
   XBRWSETDATASOURCE(oBrw, data.uData, true, lSortAndSearch, aColumns);
+  if (lSortAndSearch) enableSearch(oBrw);
   if (lEditCells.value_or(false)) makeEditable(oBrw);
   oBrw.lAutoSort = true;
   if (lFit) oBrw.AutoFit(std::nullopt, kAutoFitRows);
@@ -272,7 +287,7 @@ bool xbrowseFile(const std::string& cPath, std::optional<std::string> cTitle) {
     MSGALERT({Value::string(file.cNotice)});
     return false;
   }
-  XBROWSE(file.data.uData, cTitle.value_or(std::filesystem::path(cPath).filename().string()), false,
+  XBROWSE(file.data.uData, cTitle.value_or(std::filesystem::path(cPath).filename().string()), true,
           {}, Value(), {}, true, std::nullopt, {}, std::nullopt, false, file.data.lAutoFit);
   return true;
 }

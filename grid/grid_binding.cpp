@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "grid/grid_search.h"
 #include "grid/txbrowse.h"
 #include "grid/value_transform.h"
 #include "values/ascii_case.h"
+#include "values/number_text.h"
 #include "values/value_map.h"
 #include "values/value_text.h"
 
@@ -48,6 +50,17 @@ void installNavigation(TXBrowse& oBrw, std::function<Position()> nCount) {
     return *nSet;
   };
   oBrw.bKeyNo = oBrw.bBookMark;
+}
+
+// A column is at least as wide as the widest number it will ever show, so
+// the number shape is gathered over every entry when the data is bound.
+void widenForNumber(std::optional<NumberShape>& oWidest, const Value& uValue) {
+  if (!uValue.isNumber()) return;
+  const NumberShape shape = numberShape(uValue);
+  if (oWidest)
+    oWidest->widen(shape);
+  else
+    oWidest = shape;
 }
 
 std::size_t currentIndex(const TXBrowse& oBrw, std::size_t nCount) {
@@ -143,6 +156,7 @@ void bindMap(TXBrowse& oBrw, const Value& hData, bool lAddCols) {
   for (const auto& entry : hData.mapRef()) {
     nKeyLen = std::max(nKeyLen, trimmedLength(VALUETRANSFORM(entry.key)));
     nValueLen = std::max(nValueLen, trimmedLength(VALUETRANSFORM(entry.value)));
+    widenForNumber(oValue->oWidestNumber, entry.value);
   }
   oKey->nDataLen = static_cast<int>(nKeyLen);
   oValue->nDataLen = static_cast<int>(nValueLen);
@@ -153,7 +167,33 @@ namespace {
 
 constexpr std::size_t kKeyScanRows = 101;
 
-void addMapRowColumns(TXBrowse& oBrw, ValueArray& rows) {
+// Widens each key column for the numbers of every row. The records of a
+// decoded reply share one key list, so the key-to-column table is built
+// once per list, not once per row.
+void widenMapRowColumns(TXBrowse& oBrw, const ValueArray& rows,
+                        const std::vector<std::string>& keys) {
+  std::unordered_map<std::string, std::size_t> columnOfKey;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    columnOfKey.emplace(asciiUpperCase(keys[i]), i);
+  const void* pLastKeys = nullptr;
+  std::vector<std::optional<std::size_t>> columnAt;
+  for (const Value& row : rows) {
+    if (!row.isMap()) continue;
+    const ValueMap& hRow = row.mapRef();
+    if (hRow.keyList() != pLastKeys || columnAt.size() != hRow.size()) {
+      pLastKeys = hRow.keyList();
+      columnAt.assign(hRow.size(), std::nullopt);
+      for (std::size_t i = 0; i < hRow.size(); ++i) {
+        const auto found = columnOfKey.find(asciiUpperCase(hRow.keyAt(i)));
+        if (found != columnOfKey.end()) columnAt[i] = found->second;
+      }
+    }
+    for (std::size_t i = 0; i < hRow.size(); ++i)
+      if (columnAt[i]) widenForNumber(oBrw.aCols[*columnAt[i]]->oWidestNumber, hRow.valueAt(i));
+  }
+}
+
+void addMapRowColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
   for (Value& row : rows)
     if (row.isMap()) row.mapRef().setCaseInsensitive(true);
   std::vector<std::string> keys;
@@ -174,6 +214,9 @@ void addMapRowColumns(TXBrowse& oBrw, ValueArray& rows) {
     TXBrwColumn* oCol = oBrw.AddCol();
     oCol->cHeader = key;
     oCol->lFormulaCells = true;
+    // Sorting by a key column is the viewer's own extension; the program's
+    // windows keep these columns unsorted.
+    if (lSortable) oCol->cSortOrder = Value::integer(oCol->nCreationOrder);
     oCol->bEditValue = [p, key](const Value* pAssign) {
       auto& all = rowsOf(*p);
       Value& row = all[currentIndex(*p, all.size())];
@@ -187,6 +230,7 @@ void addMapRowColumns(TXBrowse& oBrw, ValueArray& rows) {
       return *found;
     };
   }
+  widenMapRowColumns(oBrw, rows, keys);
 }
 
 // Element nIndex (from 1) of a row of the array layout: a row that is no
@@ -203,6 +247,10 @@ Value rowElement(const Value& row, std::int64_t nIndex) {
 // without a copy, and no hint needs more than a cell's budget.
 std::size_t hintLength(const Value& uValue) {
   if (uValue.isString()) return std::min(uValue.str().size(), kCellTextBudget);
+  if (uValue.isNumber()) {
+    const NumberShape shape = numberShape(uValue);
+    return static_cast<std::size_t>(shape.nDigits + shape.lSign + shape.lPoint);
+  }
   return CVALTOCHAR(uValue).size();
 }
 
@@ -215,10 +263,13 @@ void addElementColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
   for (const Value& row : rows)
     nColumns = std::max(nColumns, rowLength(row));
   std::vector<std::optional<std::size_t>> longest(nColumns);
+  std::vector<std::optional<NumberShape>> widestNumber(nColumns);
   for (const Value& row : rows)
     for (std::size_t i = 1; i <= rowLength(row); ++i) {
-      const std::size_t nText = hintLength(rowElement(row, static_cast<std::int64_t>(i)));
+      const Value uElement = rowElement(row, static_cast<std::int64_t>(i));
+      const std::size_t nText = hintLength(uElement);
       longest[i - 1] = std::max(longest[i - 1].value_or(0), nText);
+      widenForNumber(widestNumber[i - 1], uElement);
     }
   TXBrowse* p = &oBrw;
   for (std::size_t i = 1; i <= nColumns; ++i) {
@@ -227,6 +278,7 @@ void addElementColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
     oCol->nHeadStrAlign = AlignCenter;
     oCol->nArrayCol = static_cast<int>(i);
     oCol->nDataLen = static_cast<int>(longest[i - 1].value_or(10));
+    oCol->oWidestNumber = widestNumber[i - 1];
     oCol->lFormulaCells = true;
     (void)lSortable;  // sorting happens only while lAutoSort is on
     oCol->cSortOrder = Value::integer(static_cast<std::int64_t>(i));
@@ -256,7 +308,7 @@ void bindArray(TXBrowse& oBrw, const Value& aData, bool lSortable, bool lAddCols
   if (oBrw.aCols.empty() && lAddCols) {
     auto& rows = aData.items();
     if (!rows.empty() && rows.front().isMap() && rows.back().isMap())
-      addMapRowColumns(oBrw, rows);
+      addMapRowColumns(oBrw, rows, lSortable);
     else
       addElementColumns(oBrw, rows, lSortable);
   }

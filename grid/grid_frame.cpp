@@ -32,11 +32,12 @@ CellFrame readCell(const TXBrwColumn& oCol, bool lArrayData) {
   const int nAlign = oCol.nDataStrAlign.value_or(AlignLeft);
   cell.cText = qtDisplayText(trimCellText(oCol.StrData(), nAlign == AlignCenter));
   cell.nAlign = nAlign;
-  if (lArrayData && nAlign == AlignLeft) {
-    // Numbers and dates line up on the right even in a text column.
-    const Value uValue = oCol.Value();
-    if (uValue.isNumber() || uValue.type() == Value::Type::Date) cell.nAlign = AlignRight;
-  }
+  const Value uValue = oCol.Value();
+  cell.lNumber = uValue.isNumber();
+  // Numbers and dates line up on the right even in a text column.
+  if (lArrayData && nAlign == AlignLeft &&
+      (uValue.isNumber() || uValue.type() == Value::Type::Date))
+    cell.nAlign = AlignRight;
   return cell;
 }
 

@@ -15,6 +15,7 @@ class TXBrowse;
 struct CellFrame {
   QString cText;
   int nAlign = 0;
+  bool lNumber = false;  // too narrow a cell shows a fill mark, never part of it
   ColorPair colors;
 };
 

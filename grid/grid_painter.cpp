@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "grid/grid_frame.h"
+#include "grid/txbrwcolumn.h"
 
 namespace ws {
 
@@ -31,36 +32,57 @@ void hline(QPainter& painter, int x1, int x2, int y, Rgb color) {
 }
 
 int textFlags(int nAlign) {
-  const int horizontal = nAlign == 1   ? Qt::AlignRight
-                         : nAlign == 2 ? Qt::AlignHCenter
-                                       : Qt::AlignLeft;
+  const int horizontal = nAlign == AlignRight    ? Qt::AlignRight
+                         : nAlign == AlignCenter ? Qt::AlignHCenter
+                                                 : Qt::AlignLeft;
   return horizontal | Qt::AlignVCenter | Qt::TextSingleLine;
 }
 
-// The part of a cell's text that can reach into its box. Qt lays out a whole
-// text to draw even a few pixels of it; laying out only this part keeps a
-// paint's cost to the box's width, whatever the text's length. A part is
-// grown by doubling until it is wider than the box, then given some spare
-// characters so that shaping across the cut stays out of sight.
-QString visiblePart(const QFontMetrics& metrics, const QString& cText, int nAlign, int nWidth) {
+// The leading part of a text that can reach into a box nWidth wide. Qt lays
+// out a whole text to draw even a few pixels of it; laying out only this part
+// keeps a paint's cost to the box's width, whatever the text's length. A
+// part is grown by doubling until it is wider than the box, then given some
+// spare characters so that shaping across the cut stays out of sight.
+QString leadingPart(const QFontMetrics& metrics, const QString& cText, int nWidth) {
   constexpr qsizetype kFirstPart = 64;
   constexpr qsizetype kSpare = 16;
-  if (nAlign == 2 || cText.size() <= kFirstPart) return cText;
-  const bool lFromRight = nAlign == 1;
+  if (cText.size() <= kFirstPart) return cText;
   qsizetype n = kFirstPart;
-  while (n < cText.size() &&
-         metrics.horizontalAdvance(lFromRight ? cText.right(n) : cText.left(n)) <= nWidth)
+  while (n < cText.size() && metrics.horizontalAdvance(cText.left(n)) <= nWidth)
     n *= 2;
   n += kSpare;
   if (n >= cText.size()) return cText;
   // A cut never splits a surrogate pair.
-  if (lFromRight) {
-    if (cText[cText.size() - n].isLowSurrogate()) ++n;
-    return cText.right(n);
-  }
   if (cText[n - 1].isHighSurrogate()) ++n;
   return cText.left(n);
 }
+
+// The spreadsheet's mark for a number too wide for its cell: as many fill
+// characters as the box holds, never a part of the digits.
+QString numberFillMark(const QFontMetrics& metrics, int nWidth) {
+  const int nMark = std::max(1, metrics.horizontalAdvance(QChar('#')));
+  return QString(std::max(1, nWidth / nMark), QChar('#'));
+}
+
+// A one-line cell draws its line breaks as blanks; so are they measured.
+QString asOneLine(QString cText) {
+  return cText.replace(QChar('\r'), QChar(' ')).replace(QChar('\n'), QChar(' '));
+}
+
+}  // namespace
+
+FittedText fitCellText(const QFontMetrics& metrics, const QString& cText, int nAlign, bool lNumber,
+                       int nWidth) {
+  const QString cPart = asOneLine(leadingPart(metrics, cText, nWidth));
+  if (cPart.size() == cText.size() && metrics.horizontalAdvance(cPart) <= nWidth)
+    return {cText, textFlags(nAlign)};
+  if (lNumber) return {numberFillMark(metrics, nWidth), textFlags(nAlign)};
+  // A cut text is drawn from its start, whatever the alignment, and ends in
+  // an ellipsis so that it never passes for the whole value.
+  return {metrics.elidedText(cPart, Qt::ElideRight, nWidth), textFlags(AlignLeft)};
+}
+
+namespace {
 
 void fillGradient(QPainter& painter, const QRect& rect, const Gradient& bands) {
   int y = rect.top();
@@ -151,8 +173,9 @@ void GridPainter::paintHeaderCell(QPainter& painter, const GridFrame& frame, con
     text.setRight(text.right() - 12);
   }
   painter.setPen(toQColor(frame.headerColors.nText));
-  painter.drawText(text, textFlags(header.nAlign),
-                   visiblePart(painter.fontMetrics(), header.cText, header.nAlign, text.width()));
+  const FittedText fitted =
+      fitCellText(painter.fontMetrics(), header.cText, header.nAlign, false, text.width());
+  painter.drawText(text, fitted.nFlags, fitted.cText);
 }
 
 void GridPainter::paintRow(QPainter& painter, const GridFrame& frame, const RowFrame& row) const {
@@ -183,8 +206,9 @@ void GridPainter::paintRow(QPainter& painter, const GridFrame& frame, const RowF
                        toQColor(cell.colors.nBack));
     painter.setPen(toQColor(cell.colors.nText));
     const QRect box = geo.cellTextBox(span, row.nRow);
-    painter.drawText(box, textFlags(cell.nAlign),
-                     visiblePart(painter.fontMetrics(), cell.cText, cell.nAlign, box.width()));
+    const FittedText fitted =
+        fitCellText(painter.fontMetrics(), cell.cText, cell.nAlign, cell.lNumber, box.width());
+    painter.drawText(box, fitted.nFlags, fitted.cText);
   }
   const int nAfter = spans.empty() ? geo.recSelWidth() : spans.back().right();
   if (nAfter < geo.clientWidth()) {

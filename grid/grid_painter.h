@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+
+class QFontMetrics;
 class QPainter;
 class QRect;
 
@@ -8,6 +11,15 @@ namespace ws {
 struct GridFrame;
 struct RowFrame;
 struct ColumnSpan;
+
+// A cell or header text as it is drawn in a box: whole when it fits; a fill
+// mark for a number that does not; otherwise from its start to an ellipsis.
+struct FittedText {
+  QString cText;
+  int nFlags = 0;  // Qt alignment and text flags
+};
+FittedText fitCellText(const QFontMetrics& metrics, const QString& cText, int nAlign, bool lNumber,
+                       int nWidth);
 
 // Draws a grid frame in the 2007 style: marker column, gradient header with
 // raised separators, the rows with their state colours, column and row lines.

@@ -19,18 +19,24 @@ QString searchedText(std::string_view cBytes, bool lCaseSensitive) {
   return lCaseSensitive ? cText : cText.toUpper();
 }
 
-const TXBrwColumn* sortedColumn(const TXBrowse& oBrw) {
+const TXBrwColumn* searchedColumn(const TXBrowse& oBrw) {
   for (const auto& oCol : oBrw.aCols)
     if (!oCol->cOrder.empty() && oCol->cSortOrder.isNumber()) return oCol.get();
-  return nullptr;
+  return oBrw.lSeekSelectedCol ? oBrw.selectedCol() : nullptr;
+}
+
+TXBrowse::Position entryCount(const Value& uData) {
+  if (uData.isArray()) return static_cast<TXBrowse::Position>(uData.items().size());
+  if (uData.isMap()) return static_cast<TXBrowse::Position>(uData.mapRef().size());
+  return 0;
 }
 
 }  // namespace
 
 bool arraySeek(TXBrowse& oBrw, const std::string& cText, bool lFromNext) {
-  const TXBrwColumn* oCol = sortedColumn(oBrw);
-  if (!oCol || !oBrw.aArrayData.isArray() || cText.empty()) return false;
-  const auto nCount = static_cast<TXBrowse::Position>(oBrw.aArrayData.items().size());
+  const TXBrwColumn* oCol = searchedColumn(oBrw);
+  const TXBrowse::Position nCount = entryCount(oBrw.aArrayData);
+  if (!oCol || nCount == 0 || cText.empty()) return false;
   const QString wanted = searchedText(cText, oCol->lCaseSensitive);
   const TXBrowse::Position nFirst =
       lFromNext ? std::max<TXBrowse::Position>(0, oBrw.nArrayAt) + 1 : 1;

@@ -141,6 +141,15 @@ int gridTextWidth(const GridFont& oFont, std::string_view cText) {
   return metricsFor(oFont).horizontalAdvance(qtDisplayText(boundedCopy(cText)));
 }
 
+int gridNumberWidth(const GridFont& oFont, const NumberShape& shape) {
+  const QFontMetrics& metrics = metricsFor(oFont);
+  int nWidestDigit = 0;
+  for (char c = '0'; c <= '9'; ++c)
+    nWidestDigit = std::max(nWidestDigit, metrics.horizontalAdvance(QChar(c)));
+  return shape.nDigits * nWidestDigit + (shape.lSign ? metrics.horizontalAdvance(QChar('-')) : 0) +
+         (shape.lPoint ? metrics.horizontalAdvance(QChar('.')) : 0);
+}
+
 int gridFontHeight(const GridFont& oFont) {
   return metricsFor(oFont).height();
 }

@@ -209,6 +209,9 @@ class TXBrowse {
   bool lKineticBrw = lKinetic;
   bool lExcelCellWise = false;
   bool lSeekWild = false;
+  // With no sorted column, typing searches the selected column (the
+  // viewer's windows; the program's own search only a sorted one).
+  bool lSeekSelectedCol = false;
   int nStopRatio = 4;
   int nMaxRowToAdvance = 40;
   int nMinVelocity = 50;
@@ -269,6 +272,9 @@ void registerGridClass(GridClass fnNew);
 // for display as the painter decodes it).
 int gridTextWidth(const GridFont& oFont, std::string_view cText);
 int gridFontHeight(const GridFont& oFont);
+// Pixel width that any number of this shape needs in the font: every digit
+// counted as the font's widest one.
+int gridNumberWidth(const GridFont& oFont, const NumberShape& shape);
 // Width of the widest line of a text whose lines end in CR and/or LF.
 int widestLineWidth(const GridFont& oFont, std::string_view cText);
 

@@ -15,6 +15,15 @@ int lineCount(const std::string& cText) {
   return 1 + static_cast<int>(std::count(cText.begin(), cText.end(), '\n'));
 }
 
+// The width a cell text takes as drawn: a one-line cell draws its line
+// breaks as blanks, a taller one puts each line under the last.
+int drawnTextWidth(const GridFont& oFont, std::string cText, int nDataLines) {
+  if (nDataLines > 1) return widestLineWidth(oFont, cText);
+  std::replace(cText.begin(), cText.end(), '\r', ' ');
+  std::replace(cText.begin(), cText.end(), '\n', ' ');
+  return gridTextWidth(oFont, cText);
+}
+
 }  // namespace
 
 int TXBrowse::dataHeight() const {
@@ -76,16 +85,16 @@ void TXBrowse::AutoFit(std::optional<std::vector<int>> aCreationOrders, int nRow
     if (KeyCount() > 0) {
       for (int nRow = 0; nRow < nRows; ++nRow) {
         for (std::size_t i = 0; i < fitted.size(); ++i) {
-          const std::string text =
-              trimCellText(fitted[i]->StrData(), fitted[i]->Value().isNumber());
-          widest[i] = std::max(widest[i], widestLineWidth(oFont, text));
+          std::string text = trimCellText(fitted[i]->StrData(), fitted[i]->Value().isNumber());
+          widest[i] = std::max(widest[i], drawnTextWidth(oFont, std::move(text), nDataLines));
         }
         if (reader.skip(1) == 0) break;
       }
     }
   }
   for (std::size_t i = 0; i < fitted.size(); ++i) {
-    int nFit = widest[i];
+    // The rows read are only the first ones; numbers further down must fit too.
+    int nFit = std::max(widest[i], fitted[i]->numberWidth());
     if (!lNoHeaderFooter) {
       nFit = std::max(nFit, fitted[i]->headerWidth());
       if (lFooter) nFit = std::max(nFit, gridTextWidth(oFont, fitted[i]->cFooter));

@@ -80,6 +80,10 @@ int TXBrwColumn::headerWidth() const {
   return nWidest;
 }
 
+int TXBrwColumn::numberWidth() const {
+  return oWidestNumber ? gridNumberWidth(oBrw->oFont, *oWidestNumber) : 0;
+}
+
 int TXBrwColumn::dataWidthEstimate() const {
   const GridFont& font = oBrw->oFont;
   auto letters = [&](int nCount) {
@@ -114,7 +118,7 @@ void TXBrwColumn::Adjust() {
   if (!bStrData) bStrData = [this] { return defaultText(); };
   if (!nWidth || *nWidth < 0) {
     const int nFooter = oBrw->lFooter ? gridTextWidth(oBrw->oFont, cFooter) : 0;
-    nWidth = std::max({headerWidth(), nFooter, dataWidthEstimate()}) + kCellPadding;
+    nWidth = std::max({headerWidth(), nFooter, dataWidthEstimate(), numberWidth()}) + kCellPadding;
   }
   nDataStyle = drawFlags(*nDataStrAlign, oBrw->nDataLines);
   nHeadStyle = drawFlags(*nHeadStrAlign, oBrw->nHeaderLines);

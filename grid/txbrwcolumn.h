@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "values/number_text.h"
 #include "values/value.h"
 
 namespace ws {
@@ -36,6 +37,8 @@ class TXBrwColumn {
   bool isVisible() const { return !lHide; }
   // Width of the widest header line in the header font, with the sort marker.
   int headerWidth() const;
+  // Width of the widest number of the bound data, 0 when it holds none.
+  int numberWidth() const;
 
   // Prefixes: c text, n number, l logical, b callable, u any, o object.
   TXBrowse* oBrw;
@@ -67,6 +70,9 @@ class TXBrwColumn {
   bool lCaseSensitive = false;
   // Text cells starting with "=" are worked out as formulas over the grid.
   bool lFormulaCells = false;
+  // The widest number over every entry, gathered when the data is bound: a
+  // column is never narrower than its numbers at any row.
+  std::optional<NumberShape> oWidestNumber;
 
  private:
   int dataWidthEstimate() const;

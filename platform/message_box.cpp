@@ -1,8 +1,11 @@
 #include "platform/message_box.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QString>
 #include <optional>
 
@@ -16,6 +19,9 @@ namespace {
 constexpr unsigned kButtonSetMask = 0xF;
 constexpr unsigned kIconMask = 0xF0;
 constexpr unsigned kDefaultButtonMask = 0xF00;
+// Room a title bar takes besides the caption: the window icon and the
+// close, minimise and maximise buttons of the common window managers.
+constexpr int kTitleBarControls = 130;
 
 std::optional<QMessageBox::StandardButtons> buttonsOf(unsigned nStyle) {
   switch (nStyle & kButtonSetMask) {
@@ -86,6 +92,20 @@ class EscapeSwallower : public QObject {
   }
 };
 
+// A box is at least as wide as its caption in a bold title font, so that a
+// window manager never has to cut it. Qt sizes the box from its layout, so
+// the width is asked through a spacer there.
+void fitCaption(QMessageBox& box) {
+  auto* pLayout = qobject_cast<QGridLayout*>(box.layout());
+  if (!pLayout) return;
+  QFont titleFont = QApplication::font();
+  titleFont.setBold(true);
+  const int nCaption =
+      QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarControls;
+  pLayout->addItem(new QSpacerItem(nCaption, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                   pLayout->rowCount(), 0, 1, pLayout->columnCount());
+}
+
 }  // namespace
 
 QWidget* activeWindow() {
@@ -106,6 +126,7 @@ int messageBoxEx(QWidget* pOwner, std::u16string_view cText, std::u16string_view
   if (pOwner) box.setWindowModality(Qt::WindowModal);
   EscapeSwallower escape;
   if (*buttons == (QMessageBox::Yes | QMessageBox::No)) box.installEventFilter(&escape);
+  fitCaption(box);
   runModal(box);
   return idOf(box.standardButton(box.clickedButton()));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/event_guard.h"
+#include "platform/key_release_gate.h"
 #include "runtime/module_statics.h"
 #include "runtime/process_state.h"
 #include "runtime/quit_request.h"
@@ -53,6 +54,7 @@ class MessageLoopFlag {
 
 template <class Run>
 int runGuardedLoop(RunningLoop loop, Run&& run) {
+  installKeyReleaseGate();
   rethrowPendingException();
   checkQuit();  // no loop starts once the process is shutting down
   int nResult = 0;

@@ -1,6 +1,6 @@
 // wsbrowse FILE: the data browser on a saved JSON reply or any text file,
-// titled with the file name. wsbrowse --screenshot OUT.png FILE renders the
-// fitted window to a PNG instead and exits; it runs without a display too.
+// titled with the file name, with sorting and incremental search. wsbrowse --screenshot OUT.png
+// FILE renders the fitted window to a PNG instead and exits; it runs without a display too.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -17,8 +17,6 @@
 #include "browser/xbrowse.h"
 #include "platform/event_guard.h"
 #include "platform/program_command_line.h"
-#include "browser/browser_dialog.h"
-#include "browser/data_kind.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -106,7 +104,9 @@ int main(int argc, char** argv) {
   bool lSaved = false;
   if (!args.cScreenshot.empty()) shootWhenShown(QString::fromLocal8Bit(args.cScreenshot), lSaved);
   const std::string cTitle = std::filesystem::path(args.cFile).filename().string();
-  ws::XBROWSE(file.data.uData, cTitle, false, {}, ws::Value(), {}, true, std::nullopt, {},
+  // A viewer of saved replies sorts by any column and searches as the user
+  // types, in every window it opens.
+  ws::XBROWSE(file.data.uData, cTitle, true, {}, ws::Value(), {}, true, std::nullopt, {},
               std::nullopt, false, file.data.lAutoFit);
   if (!args.cScreenshot.empty() && !lSaved) {
     std::fprintf(stderr, "wsbrowse: cannot write %s\n", args.cScreenshot.c_str());

@@ -1,6 +1,8 @@
 #include "values/number_text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -20,7 +22,59 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+int decimalDigits(std::uint64_t n) {
+  int nDigits = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++nDigits;
+  }
+  return nDigits;
+}
+
+NumberShape shapeOfText(std::string_view text) {
+  NumberShape shape;
+  for (char c : text) {
+    if (c == '-')
+      shape.lSign = true;
+    else if (c == '.')
+      shape.lPoint = true;
+    else
+      ++shape.nDigits;
+  }
+  return shape;
+}
+
 }  // namespace
+
+void NumberShape::widen(const NumberShape& other) {
+  nDigits = std::max(nDigits, other.nDigits);
+  lSign = lSign || other.lSign;
+  lPoint = lPoint || other.lPoint;
+}
+
+NumberShape numberShape(const Value& nValue) {
+  if (nValue.isInteger()) {
+    const std::int64_t n = nValue.asInt64();
+    // The magnitude of the most negative value does not fit an int64_t.
+    const std::uint64_t magnitude =
+        n < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    return {decimalDigits(magnitude), n < 0, false};
+  }
+  const double d = nValue.asDouble();
+  const int nDecimals = std::max(0, nValue.decimals());
+  // The range where fixedText rounds exactly (see there); outside it the
+  // text itself is asked.
+  if (std::isfinite(d) && nDecimals <= 15 && std::fabs(d) < 1e15) {
+    const double scale = std::pow(10.0, nDecimals);
+    const double scaled = std::round(std::fabs(d) * scale);
+    if (scaled < 9e15) {
+      const auto units = static_cast<std::uint64_t>(scaled);
+      const auto unitsPerWhole = static_cast<std::uint64_t>(scale);
+      return {decimalDigits(units / unitsPerWhole) + nDecimals, d < 0 && units != 0, nDecimals > 0};
+    }
+  }
+  return shapeOfText(numberTextTrimmed(nValue));
+}
 
 std::string fixedText(double nValue, int nDecimals) {
   if (nDecimals < 0) nDecimals = 0;

@@ -18,4 +18,20 @@ std::string numberTextTrimmed(const Value& nValue);
 // A floating value rounded half away from zero to nDecimals decimals, as text.
 std::string fixedText(double nValue, int nDecimals);
 
+// What the trimmed display form of a number is made of: its digits, a minus
+// sign and a decimal point. Widths are measured from this, so a column can be
+// sized for its widest number without formatting any of them.
+struct NumberShape {
+  int nDigits = 0;  // characters other than the sign and the point
+  bool lSign = false;
+  bool lPoint = false;
+
+  // The shape of a column holding both: enough room for either.
+  void widen(const NumberShape& other);
+  bool operator==(const NumberShape&) const = default;
+};
+
+// The shape of numberTextTrimmed(nValue), worked out from the value alone.
+NumberShape numberShape(const Value& nValue);
+
 }  // namespace ws

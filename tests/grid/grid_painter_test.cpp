@@ -152,28 +152,6 @@ TEST(GridPainter, emptyMapDrawsHeaderMarkerAndBackgroundOnly) {
 namespace ws {
 namespace {
 
-// The text box of a cell as drawn, against the expected text drawn alone in
-// the same font, colours and alignment.
-struct DrawnCell {
-  QImage drawn;
-  QImage expected;
-};
-
-DrawnCell drawnCell(GridFixture& f, int nRow, int nCol, const QString& cText, int nAlign,
-                    ColorPair colors) {
-  const GridGeometry g = f.geo();
-  const QRect box = g.cellTextBox(*g.spanAtVisual(nCol), nRow);
-  DrawnCell cell{f.pixels().copy(box), QImage(box.size(), QImage::Format_RGB32)};
-  cell.expected.fill(toQColor(colors.nBack));
-  QPainter painter(&cell.expected);
-  painter.setFont(toQFont(f.brw().oFont));
-  painter.setPen(toQColor(colors.nText));
-  const int nFlags = (nAlign == AlignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter |
-                     Qt::TextSingleLine;
-  painter.drawText(QRect(QPoint(0, 0), box.size()), nFlags, cText);
-  return cell;
-}
-
 TEST(GridPainter, mapValueCellsShowTheirTextForms) {
   struct Case {
     Value value;
@@ -192,7 +170,7 @@ TEST(GridPainter, mapValueCellsShowTheirTextForms) {
   };
   for (const Case& c : cases) {
     GridFixture f(test::mapOf({{"k", c.value}}), QSize(900, 160));
-    const DrawnCell cell = drawnCell(f, 1, 2, c.text, c.nAlign, {0, test::kLightGrey});
+    const GridFixture::DrawnCell cell = f.drawnCell(1, 2, c.text, c.nAlign, {0, test::kLightGrey});
     EXPECT_EQ(cell.drawn, cell.expected) << c.text.toStdString();
   }
 }
@@ -200,16 +178,16 @@ TEST(GridPainter, mapValueCellsShowTheirTextForms) {
 TEST(GridPainter, arrayRowsShowBlankForAMissingKeyOrElement) {
   GridFixture maps(Value::array({test::mapOf({{"id", test::num(1)}, {"name", test::str("one")}}),
                                  test::mapOf({{"id", test::num(2)}})}));
-  DrawnCell cell = drawnCell(maps, 2, 2, "", AlignLeft, {0, systemColor(5)});
+  GridFixture::DrawnCell cell = maps.drawnCell(2, 2, "", AlignLeft, {0, systemColor(5)});
   EXPECT_EQ(cell.drawn, cell.expected);
-  cell = drawnCell(maps, 1, 2, "one", AlignLeft, {0, test::kLightGrey});
+  cell = maps.drawnCell(1, 2, "one", AlignLeft, {0, test::kLightGrey});
   EXPECT_EQ(cell.drawn, cell.expected);
 
   GridFixture pairs(
       Value::array({Value::array({test::num(1), test::str("x")}), Value::array({test::num(2)})}));
-  cell = drawnCell(pairs, 2, 2, "", AlignLeft, {0, systemColor(5)});
+  cell = pairs.drawnCell(2, 2, "", AlignLeft, {0, systemColor(5)});
   EXPECT_EQ(cell.drawn, cell.expected);
-  cell = drawnCell(pairs, 1, 2, "x", AlignLeft, {0, test::kLightGrey});
+  cell = pairs.drawnCell(1, 2, "x", AlignLeft, {0, test::kLightGrey});
   EXPECT_EQ(cell.drawn, cell.expected);
 }
 

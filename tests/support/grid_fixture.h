@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QWheelEvent>
 #include <cstdlib>
@@ -74,6 +75,26 @@ class GridFixture {
     QWheelEvent event(point, viewport()->mapToGlobal(point), QPoint(), QPoint(0, 120 * nNotches),
                       buttons, modifiers, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport(), &event);
+  }
+
+  // The text box of a cell as drawn, against cText drawn alone in the same
+  // box size, font, colours and alignment (AlignLeft or AlignRight).
+  struct DrawnCell {
+    QImage drawn;
+    QImage expected;
+  };
+  DrawnCell drawnCell(int nRow, int nCol, const QString& cText, int nAlign, ColorPair colors) {
+    const GridGeometry g = geo();
+    const QRect box = g.cellTextBox(*g.spanAtVisual(nCol), nRow);
+    DrawnCell cell{pixels().copy(box), QImage(box.size(), QImage::Format_RGB32)};
+    cell.expected.fill(toQColor(colors.nBack));
+    QPainter painter(&cell.expected);
+    painter.setFont(toQFont(brw().oFont));
+    painter.setPen(toQColor(colors.nText));
+    const int nFlags = (nAlign == AlignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter |
+                       Qt::TextSingleLine;
+    painter.drawText(QRect(QPoint(0, 0), box.size()), nFlags, cText);
+    return cell;
   }
 
   // A point well inside cell (screen row, display column).

@@ -258,3 +258,34 @@ TEST(MessageBox, styleWithoutAStandInFailsWithoutShowingABox) {
 
 }  // namespace
 }  // namespace ws
+
+namespace ws {
+namespace {
+
+// A window manager draws the caption in a bold title font beside its own
+// buttons; a box narrower than that shows the caption cut.
+TEST(MessageBox, theBoxIsAtLeastAsWideAsItsCaption) {
+  struct Case {
+    std::function<Value()> open;
+  };
+  const Case cases[] = {
+      {[] { return MSGNOYES({Value::string("Delete Record?")}); }},
+      {[] {
+        return MSGINFO(
+            {Value::string("ok"),
+             Value::string("Comprobaci\xC3\xB3n de la conexi\xC3\xB3n con el servicio")});
+      }},
+  };
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  for (const Case& c : cases) {
+    test::SeenBox seen;
+    watchBox(c.open, test::pressKey(Qt::Key_Return), seen);
+    ASSERT_TRUE(seen.lSeen);
+    EXPECT_GE(seen.image.width(), QFontMetrics(bold).horizontalAdvance(seen.cCaption) + 96)
+        << seen.cCaption.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace ws
