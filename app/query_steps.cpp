@@ -49,4 +49,8 @@ void QueryLocals::fill(const ServiceRequest& request) {
   set(kEnviar, Value::string(request.ENVIAR));
 }
 
+WaitingForService::WaitingForService(std::string_view cTitle)
+    : indicator(std::string(cTitle)),
+      listener([this](std::uint64_t nBytes) { indicator.progress(nBytes); }) {}
+
 }  // namespace ws

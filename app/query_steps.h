@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "app/query_texts.h"
 #include "app/service_request.h"
+#include "net/transfer_progress.h"
 #include "runtime/call_frames.h"
+#include "ui/waiting_indicator.h"
 
 namespace ws {
 
@@ -35,6 +38,18 @@ class QueryLocals {
 
  private:
   CallFrame& oFrame;
+};
+
+// The exchange step's companion: while it lives, a wait of more than a
+// second shows the user a window titled as the query's browser, with the
+// bytes of the answer so far. It ends before the query shows anything else.
+class WaitingForService {
+ public:
+  explicit WaitingForService(std::string_view cTitle);
+
+ private:
+  WaitingIndicator indicator;
+  TransferProgressListener listener;
 };
 
 }  // namespace ws

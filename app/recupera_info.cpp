@@ -67,8 +67,12 @@ Value RECUPERAINFO() {
 
   oFrame.mark();
   const Value aSend[] = {Value::string(request.ENVIAR)};
-  if (protectedSection([&] { callMember(OHTTP, "SEND", aSend, {0}); }))
-    MSGINFO({Value::string(kSendFailedText)});
+  bool lSendFailed = false;
+  {
+    const WaitingForService wait(kAutomationTitle);
+    lSendFailed = protectedSection([&] { callMember(OHTTP, "SEND", aSend, {0}); }).has_value();
+  }
+  if (lSendFailed) MSGINFO({Value::string(kSendFailedText)});
 
   oFrame.mark();
   // Anything but a text counts as no reply.

@@ -73,6 +73,7 @@ Value RECUPERAINFOCURL() {
   {
     CurlHandle HCURL;
     oFrame.setLocal(kHCurl, Value::pointer(&HCURL));
+    const WaitingForService wait(kCurlTitle);
     CREPLY = transfer(HCURL, request, AHEADERS);
     oFrame.setLocal(kHCurl, Value());
   }

@@ -16,6 +16,7 @@
 #include "automation/xml_http_trust.h"
 #include "net/http_reply_reader.h"
 #include "net/stall_watch.h"
+#include "net/transfer_progress.h"
 #include "net/transport_policy.h"
 #include "platform/event_guard.h"
 #include "platform/modal_loop.h"
@@ -177,6 +178,7 @@ class Exchange {
       reader.feed(aChunk.data(), static_cast<std::size_t>(nRead));
     }
     watch.progress(reader.bytesReceived());
+    reportTransferProgress(reader.bytesReceived());
     settle(finish);
   }
 

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 
 #include "grid/grid_widget.h"
 #include "platform/event_guard.h"
@@ -35,6 +36,13 @@ class AfterInput : public QObject {
   std::function<void()> bCallback;
 };
 
+// At least the standard width, and wide enough for its longest item: a
+// choice is never shown cut.
+int comboWidth(QComboBox& combo) {
+  combo.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  return std::max(kComboWidth, combo.sizeHint().width());
+}
+
 }  // namespace
 
 SearchBar::SearchBar(QWidget& dialog, TXBrowse& oBrowse, int nLeft, int nTop)
@@ -42,13 +50,13 @@ SearchBar::SearchBar(QWidget& dialog, TXBrowse& oBrowse, int nLeft, int nTop)
   pMode = new QComboBox(&dialog);
   pMode->setObjectName(QStringLiteral("seekMode"));
   pMode->addItem(QStringLiteral("Search For"));
-  pMode->setGeometry(nLeft, nTop, kComboWidth, kHeight);
+  pMode->setGeometry(nLeft, nTop, comboWidth(*pMode), kHeight);
   pMode->setFocusPolicy(Qt::NoFocus);
 
   pMatch = new QComboBox(&dialog);
   pMatch->setObjectName(QStringLiteral("seekMatch"));
   pMatch->addItems({QStringLiteral("Starting With"), QStringLiteral("Containing")});
-  pMatch->setGeometry(nLeft + kComboWidth + kGap, nTop, kComboWidth, kHeight);
+  pMatch->setGeometry(pMode->geometry().right() + 1 + kGap, nTop, comboWidth(*pMatch), kHeight);
   pMatch->setFocusPolicy(Qt::NoFocus);
   QObject::connect(pMatch, &QComboBox::currentIndexChanged, pMatch,
                    [this](int nIndex) { guardEvent([&] { oBrw.lSeekWild = nIndex == 1; }); });
@@ -56,7 +64,7 @@ SearchBar::SearchBar(QWidget& dialog, TXBrowse& oBrowse, int nLeft, int nTop)
   pText = new QLabel(&dialog);
   pText->setObjectName(QStringLiteral("seekText"));
   pText->setTextFormat(Qt::PlainText);
-  const int nTextLeft = nLeft + 2 * (kComboWidth + kGap);
+  const int nTextLeft = pMatch->geometry().right() + 1 + kGap;
   pText->setGeometry(nTextLeft, nTop + 2, dialog.width() - 40 - nTextLeft, kHeight - 4);
 
   auto* pGrid = static_cast<GridWidget*>(oBrw.view());

@@ -18,9 +18,22 @@ namespace {
 
 using Position = TXBrowse::Position;
 
-std::size_t trimmedLength(const std::string& cText) {
+std::size_t trimmedLength(std::string_view cText) {
   const std::size_t last = cText.find_last_not_of(' ');
-  return last == std::string::npos ? 0 : last + 1;
+  return last == std::string_view::npos ? 0 : last + 1;
+}
+
+std::size_t shapeLength(const NumberShape& shape) {
+  return static_cast<std::size_t>(shape.nDigits + shape.lSign + shape.lPoint);
+}
+
+// The length of a cell's text without its trailing blanks, as a width hint:
+// a string is measured without a copy (no hint needs more than a cell's
+// budget), a number from its shape without formatting it.
+std::size_t cellHintLength(const Value& uValue) {
+  if (uValue.isString()) return trimmedLength(uValue.str().substr(0, kCellTextBudget));
+  if (uValue.isNumber()) return shapeLength(numberShape(uValue));
+  return trimmedLength(VALUETRANSFORM(uValue));
 }
 
 // Navigation over an in-memory collection of nCount() entries, on nArrayAt.
@@ -54,13 +67,16 @@ void installNavigation(TXBrowse& oBrw, std::function<Position()> nCount) {
 
 // A column is at least as wide as the widest number it will ever show, so
 // the number shape is gathered over every entry when the data is bound.
-void widenForNumber(std::optional<NumberShape>& oWidest, const Value& uValue) {
-  if (!uValue.isNumber()) return;
-  const NumberShape shape = numberShape(uValue);
+void widenShape(std::optional<NumberShape>& oWidest, const NumberShape& shape) {
   if (oWidest)
     oWidest->widen(shape);
   else
     oWidest = shape;
+}
+
+inline void widenForNumber(std::optional<NumberShape>& oWidest, const Value& uValue) {
+  if (!uValue.isNumber() || (oWidest && numberFitsShape(uValue, *oWidest))) return;
+  widenShape(oWidest, numberShape(uValue));
 }
 
 std::size_t currentIndex(const TXBrowse& oBrw, std::size_t nCount) {
@@ -153,10 +169,18 @@ void bindMap(TXBrowse& oBrw, const Value& hData, bool lAddCols) {
   oBrw.bSeek = nullptr;
   std::size_t nKeyLen = 10;
   std::size_t nValueLen = 10;
+  std::optional<NumberShape>& oWidest = oValue->oWidestNumber;
   for (const auto& entry : hData.mapRef()) {
-    nKeyLen = std::max(nKeyLen, trimmedLength(VALUETRANSFORM(entry.key)));
-    nValueLen = std::max(nValueLen, trimmedLength(VALUETRANSFORM(entry.value)));
-    widenForNumber(oValue->oWidestNumber, entry.value);
+    nKeyLen = std::max(nKeyLen, cellHintLength(entry.key));
+    // A number within the widest one so far adds nothing to either hint.
+    if (entry.value.isNumber() && oWidest && numberFitsShape(entry.value, *oWidest)) continue;
+    if (entry.value.isNumber()) {
+      const NumberShape shape = numberShape(entry.value);
+      nValueLen = std::max(nValueLen, shapeLength(shape));
+      widenShape(oWidest, shape);
+    } else {
+      nValueLen = std::max(nValueLen, cellHintLength(entry.value));
+    }
   }
   oKey->nDataLen = static_cast<int>(nKeyLen);
   oValue->nDataLen = static_cast<int>(nValueLen);
@@ -167,19 +191,21 @@ namespace {
 
 constexpr std::size_t kKeyScanRows = 101;
 
-// Widens each key column for the numbers of every row. The records of a
-// decoded reply share one key list, so the key-to-column table is built
-// once per list, not once per row.
-void widenMapRowColumns(TXBrowse& oBrw, const ValueArray& rows,
-                        const std::vector<std::string>& keys) {
+// One pass over the records: each is made case-insensitive for key lookup
+// and widens its key columns for its numbers. The records of a decoded reply
+// share one key list, so the key-to-column table is built once per list,
+// not once per record.
+void finishMapRows(TXBrowse& oBrw, ValueArray& rows, const std::vector<std::string>& keys) {
   std::unordered_map<std::string, std::size_t> columnOfKey;
   for (std::size_t i = 0; i < keys.size(); ++i)
     columnOfKey.emplace(asciiUpperCase(keys[i]), i);
+  std::vector<std::optional<NumberShape>> widest(keys.size());
   const void* pLastKeys = nullptr;
   std::vector<std::optional<std::size_t>> columnAt;
-  for (const Value& row : rows) {
+  for (Value& row : rows) {
     if (!row.isMap()) continue;
-    const ValueMap& hRow = row.mapRef();
+    ValueMap& hRow = row.mapRef();
+    hRow.setCaseInsensitive(true);
     if (hRow.keyList() != pLastKeys || columnAt.size() != hRow.size()) {
       pLastKeys = hRow.keyList();
       columnAt.assign(hRow.size(), std::nullopt);
@@ -189,13 +215,13 @@ void widenMapRowColumns(TXBrowse& oBrw, const ValueArray& rows,
       }
     }
     for (std::size_t i = 0; i < hRow.size(); ++i)
-      if (columnAt[i]) widenForNumber(oBrw.aCols[*columnAt[i]]->oWidestNumber, hRow.valueAt(i));
+      if (columnAt[i]) widenForNumber(widest[*columnAt[i]], hRow.valueAt(i));
   }
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    oBrw.aCols[oBrw.aCols.size() - keys.size() + i]->oWidestNumber = widest[i];
 }
 
 void addMapRowColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
-  for (Value& row : rows)
-    if (row.isMap()) row.mapRef().setCaseInsensitive(true);
   std::vector<std::string> keys;
   Value hSeen = Value::map();
   ValueMap& seen = hSeen.mapRef();
@@ -230,7 +256,7 @@ void addMapRowColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
       return *found;
     };
   }
-  widenMapRowColumns(oBrw, rows, keys);
+  finishMapRows(oBrw, rows, keys);
 }
 
 // Element nIndex (from 1) of a row of the array layout: a row that is no
@@ -247,10 +273,6 @@ Value rowElement(const Value& row, std::int64_t nIndex) {
 // without a copy, and no hint needs more than a cell's budget.
 std::size_t hintLength(const Value& uValue) {
   if (uValue.isString()) return std::min(uValue.str().size(), kCellTextBudget);
-  if (uValue.isNumber()) {
-    const NumberShape shape = numberShape(uValue);
-    return static_cast<std::size_t>(shape.nDigits + shape.lSign + shape.lPoint);
-  }
   return CVALTOCHAR(uValue).size();
 }
 
@@ -267,9 +289,18 @@ void addElementColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
   for (const Value& row : rows)
     for (std::size_t i = 1; i <= rowLength(row); ++i) {
       const Value uElement = rowElement(row, static_cast<std::int64_t>(i));
-      const std::size_t nText = hintLength(uElement);
+      std::size_t nText = 0;
+      auto& widest = widestNumber[i - 1];
+      if (uElement.isNumber() && widest && numberFitsShape(uElement, *widest)) continue;
+      if (uElement.isNumber()) {
+        // A number's length comes from its shape, without formatting it.
+        const NumberShape shape = numberShape(uElement);
+        nText = shapeLength(shape);
+        widenShape(widest, shape);
+      } else {
+        nText = hintLength(uElement);
+      }
       longest[i - 1] = std::max(longest[i - 1].value_or(0), nText);
-      widenForNumber(widestNumber[i - 1], uElement);
     }
   TXBrowse* p = &oBrw;
   for (std::size_t i = 1; i <= nColumns; ++i) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "net/transfer_progress.h"
 #include "net/transport_policy.h"
 
 namespace ws {
@@ -43,6 +44,7 @@ int CurlTransferRules::onProgress(void* pUser, curl_off_t, curl_off_t nDownNow, 
   CurlTransferRules& self = *static_cast<CurlTransferRules*>(pUser);
   self.nBodyBytes = static_cast<std::uint64_t>(std::max<curl_off_t>(nDownNow, 0));
   self.watch.progress(self.nHeadBytes + self.nBodyBytes);
+  reportTransferProgress(self.nHeadBytes + self.nBodyBytes);
   if (!self.watch.stalled()) return 0;
   self.refuse("Request timed out: fewer than " + std::to_string(self.rules.nFloorBytes) +
               " bytes of the answer in " + secondsText(self.watch.window()));

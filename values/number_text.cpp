@@ -1,6 +1,7 @@
 #include "values/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -64,8 +65,12 @@ NumberShape numberShape(const Value& nValue) {
   const int nDecimals = std::max(0, nValue.decimals());
   // The range where fixedText rounds exactly (see there); outside it the
   // text itself is asked.
+  // Powers of ten are exact doubles up to 10^22, so the table gives what
+  // std::pow gives fixedText, without its cost on every number of a column.
+  static constexpr std::array<double, 16> kScales = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (std::isfinite(d) && nDecimals <= 15 && std::fabs(d) < 1e15) {
-    const double scale = std::pow(10.0, nDecimals);
+    const double scale = kScales[static_cast<std::size_t>(nDecimals)];
     const double scaled = std::round(std::fabs(d) * scale);
     if (scaled < 9e15) {
       const auto units = static_cast<std::uint64_t>(scaled);
@@ -74,6 +79,22 @@ NumberShape numberShape(const Value& nValue) {
     }
   }
   return shapeOfText(numberTextTrimmed(nValue));
+}
+
+bool numberFitsShape(const Value& nValue, const NumberShape& shape) {
+  const double d = nValue.asDouble();
+  if ((d < 0 && !shape.lSign) || !(std::fabs(d) < 1e15)) return false;
+  const int nDecimals = nValue.isInteger() ? 0 : std::max(0, nValue.decimals());
+  if (nDecimals > 0 && !shape.lPoint) return false;
+  const int nWholeDigits = shape.nDigits - nDecimals;
+  if (nWholeDigits < 1) return false;
+  if (nWholeDigits >= 16) return true;
+  // Rounding to the decimals moves a value by at most half a unit, so below
+  // this bound its whole part keeps at most nWholeDigits digits.
+  double nBound = 1;
+  for (int i = 0; i < nWholeDigits; ++i)
+    nBound *= 10;
+  return std::fabs(d) + 0.5 < nBound;
 }
 
 std::string fixedText(double nValue, int nDecimals) {

@@ -34,4 +34,9 @@ struct NumberShape {
 // The shape of numberTextTrimmed(nValue), worked out from the value alone.
 NumberShape numberShape(const Value& nValue);
 
+// A quick, conservative test: true only when nValue's shape is surely within
+// shape, so that widening by it would change nothing. Scanning a column of a
+// million numbers mostly ends here.
+bool numberFitsShape(const Value& nValue, const NumberShape& shape);
+
 }  // namespace ws

@@ -72,6 +72,18 @@ TEST(NumberText, shapeAgreesWithTheTextItDescribes) {
     const std::string text = numberTextTrimmed(v);
     ASSERT_EQ(numberShape(v), shapeOf(text)) << text << " decimals " << v.decimals();
   }
+  // The quick test may say "does not fit" too often, never "fits" wrongly.
+  std::uniform_int_distribution<int> digits(0, 22);
+  int nFits = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const NumberShape shape{digits(random), (i & 1) != 0, (i & 2) != 0};
+    if (!numberFitsShape(values[i], shape)) continue;
+    ++nFits;
+    NumberShape widened = shape;
+    widened.widen(numberShape(values[i]));
+    ASSERT_EQ(widened, shape) << numberTextTrimmed(values[i]) << " in " << shape.nDigits;
+  }
+  EXPECT_GT(nFits, 1000) << "the quick test answers for most numbers";
 }
 
 }  // namespace
