@@ -4,11 +4,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "json/reply.h"
+#include "platform/file_bytes.h"
 #include "values/ascii_case.h"
 
 namespace ws {
@@ -64,10 +63,11 @@ FileBrowse browseFileData(const std::string& cPath) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error))
     return {false, {}, "\"" + cName + "\" is a folder, not a file."};
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {false, {}, "Cannot open \"" + cPath + "\": " + std::strerror(errno) + "."};
-  std::string cText((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return {false, {}, "Cannot read \"" + cPath + "\"."};
+  const FileBytes bytes = FileBytes::read(cPath);
+  if (!bytes.ok())
+    return {
+        false, {}, "Cannot open \"" + cPath + "\": " + std::strerror(bytes.errorNumber()) + "."};
+  const std::string_view cText = bytes.view();
   if (hasJsonExtension(path)) return {true, browseDataOf(replyValue(cText)), {}};
   if (looksBinary(std::string_view(cText).substr(0, kBinaryProbeBytes)))
     return {false, {}, "\"" + cName + "\" is a binary file; it cannot be shown here."};

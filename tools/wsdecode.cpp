@@ -6,17 +6,13 @@
 // file's bytes (or, with --tree, that Value as an indented tree) and exits 0.
 // A file that cannot be read: one line on stderr naming it and the reason,
 // exit 2; a wrong command line: one line, exit 64.
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "json/reply.h"
+#include "platform/file_bytes.h"
 #include "platform/program_command_line.h"
 #include "tools/value_tree.h"
 #include "values/value_text.h"
@@ -42,25 +38,6 @@ constexpr std::string_view kHelp =
     "  2   the file cannot be read (one line names it and the reason)\n"
     "  64  a wrong command line (one line says what is wrong)\n";
 
-std::optional<std::string> readAll(std::istream& in) {
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(bytes).str();
-}
-
-// The file's bytes, or nothing with errno telling why.
-std::optional<std::string> readInput(const std::string& cName) {
-  errno = 0;
-  if (cName == "-") return readAll(std::cin);
-  std::ifstream file(cName, std::ios::binary);
-  if (!file) return std::nullopt;
-  // A folder opens but cannot be read; ask for one byte to find out.
-  if (file.peek() == std::char_traits<char>::eof() && errno != 0) return std::nullopt;
-  file.clear();
-  return readAll(file);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,15 +50,14 @@ int main(int argc, char** argv) {
   if (line.nExitNow) return *line.nExitNow;
   const bool lTree = line.has("tree");
   const std::string& cName = line.aOperands.front();
-  std::cin.exceptions(std::ios::goodbit);
-  const std::optional<std::string> bytes = readInput(cName);
-  if (!bytes) {
-    const char* reason = errno ? std::strerror(errno) : "read error";
-    std::cerr << "wsdecode: " << (cName == "-" ? "standard input" : cName) << ": " << reason
-              << '\n';
+  const ws::FileBytes bytes =
+      cName == "-" ? ws::FileBytes::readStandardInput() : ws::FileBytes::read(cName);
+  if (!bytes.ok()) {
+    std::cerr << "wsdecode: " << (cName == "-" ? "standard input" : cName) << ": "
+              << std::strerror(bytes.errorNumber()) << '\n';
     return kCannotRead;
   }
-  const ws::Value hReply = ws::replyValue(*bytes);
+  const ws::Value hReply = ws::replyValue(bytes.view());
   if (lTree)
     ws::printValueTree(std::cout, hReply);
   else
