@@ -191,6 +191,12 @@ namespace {
 
 constexpr std::size_t kKeyScanRows = 101;
 
+void prefetchRecord(const ValueMap& hRecord) {
+  const char* pBlock = reinterpret_cast<const char*>(&hRecord);
+  for (std::size_t nLine = 0; nLine < 4; ++nLine)
+    __builtin_prefetch(pBlock + 64 * nLine);
+}
+
 // One pass over the records: each is made case-insensitive for key lookup
 // and widens its key columns for its numbers. The records of a decoded reply
 // share one key list, so the key-to-column table is built once per list,
@@ -202,7 +208,13 @@ void finishMapRows(TXBrowse& oBrw, ValueArray& rows, const std::vector<std::stri
   std::vector<std::optional<NumberShape>> widest(keys.size());
   const void* pLastKeys = nullptr;
   std::vector<std::optional<std::size_t>> columnAt;
-  for (Value& row : rows) {
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t nRow = 0; nRow < rows.size(); ++nRow) {
+    // The records lie apart on the heap; asking for one a few rows ahead
+    // hides the wait for memory that each would cost in turn.
+    if (nRow + kAhead < rows.size() && rows[nRow + kAhead].isMap())
+      prefetchRecord(rows[nRow + kAhead].mapRef());
+    Value& row = rows[nRow];
     if (!row.isMap()) continue;
     ValueMap& hRow = row.mapRef();
     hRow.setCaseInsensitive(true);

@@ -23,6 +23,11 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
+// Powers of ten are exact doubles up to 10^22, so the table gives what
+// std::pow gives fixedText, without its cost on every number of a column.
+constexpr std::array<double, 16> kScales = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 int decimalDigits(std::uint64_t n) {
   int nDigits = 1;
   while (n >= 10) {
@@ -65,10 +70,6 @@ NumberShape numberShape(const Value& nValue) {
   const int nDecimals = std::max(0, nValue.decimals());
   // The range where fixedText rounds exactly (see there); outside it the
   // text itself is asked.
-  // Powers of ten are exact doubles up to 10^22, so the table gives what
-  // std::pow gives fixedText, without its cost on every number of a column.
-  static constexpr std::array<double, 16> kScales = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (std::isfinite(d) && nDecimals <= 15 && std::fabs(d) < 1e15) {
     const double scale = kScales[static_cast<std::size_t>(nDecimals)];
     const double scaled = std::round(std::fabs(d) * scale);
@@ -91,10 +92,7 @@ bool numberFitsShape(const Value& nValue, const NumberShape& shape) {
   if (nWholeDigits >= 16) return true;
   // Rounding to the decimals moves a value by at most half a unit, so below
   // this bound its whole part keeps at most nWholeDigits digits.
-  double nBound = 1;
-  for (int i = 0; i < nWholeDigits; ++i)
-    nBound *= 10;
-  return std::fabs(d) + 0.5 < nBound;
+  return std::fabs(d) + 0.5 < kScales[static_cast<std::size_t>(nWholeDigits)];
 }
 
 std::string fixedText(double nValue, int nDecimals) {
