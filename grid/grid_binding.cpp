@@ -212,10 +212,13 @@ void finishMapRows(TXBrowse& oBrw, ValueArray& rows, const std::vector<std::stri
   for (std::size_t nRow = 0; nRow < rows.size(); ++nRow) {
     // The records lie apart on the heap; asking for one a few rows ahead
     // hides the wait for memory that each would cost in turn.
-    if (nRow + kAhead < rows.size() && rows[nRow + kAhead].isMap())
+    if (nRow + kAhead < rows.size() && rows[nRow + kAhead].isMap() &&
+        !rows[nRow + kAhead].hasNoBlockYet())
       prefetchRecord(rows[nRow + kAhead].mapRef());
     Value& row = rows[nRow];
-    if (!row.isMap()) continue;
+    // An empty record has nothing to widen; its block is made only when it
+    // is written to (and then made case-insensitive too).
+    if (!row.isMap() || row.hasNoBlockYet()) continue;
     ValueMap& hRow = row.mapRef();
     hRow.setCaseInsensitive(true);
     if (hRow.keyList() != pLastKeys || columnAt.size() != hRow.size()) {
@@ -240,7 +243,7 @@ void addMapRowColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
   seen.setCaseInsensitive(true);
   const std::size_t nScan = std::min(rows.size(), kKeyScanRows);
   for (std::size_t i = 0; i < nScan; ++i) {
-    if (!rows[i].isMap()) continue;
+    if (!rows[i].isMap() || rows[i].hasNoBlockYet()) continue;
     for (const auto& entry : rows[i].mapRef()) {
       if (seen.contains(entry.key.str())) continue;
       seen.assign(entry.key.str(), Value());
@@ -261,9 +264,11 @@ void addMapRowColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
       if (!row.isMap()) throw std::out_of_range("the row is no map");
       if (pAssign) {
         row.mapRef().assign(key, *pAssign);
+        row.mapRef().setCaseInsensitive(true);
         return *pAssign;
       }
-      const Value* found = row.mapRef().find(key);
+      // An empty record is read as it is, without making its block.
+      const Value* found = row.hasNoBlockYet() ? nullptr : row.mapRef().find(key);
       if (!found) throw std::out_of_range("the row lacks the key");
       return *found;
     };
@@ -275,6 +280,7 @@ void addMapRowColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
 // array is a one-element row; nil past the row's end.
 Value rowElement(const Value& row, std::int64_t nIndex) {
   if (!row.isArray()) return nIndex == 1 ? row : Value();
+  if (row.hasNoBlockYet()) return Value();  // read without making its block
   const auto& items = row.items();
   return nIndex >= 1 && static_cast<std::uint64_t>(nIndex) <= items.size()
              ? items[static_cast<std::size_t>(nIndex - 1)]
@@ -289,7 +295,8 @@ std::size_t hintLength(const Value& uValue) {
 }
 
 std::size_t rowLength(const Value& row) {
-  return row.isArray() ? row.items().size() : 1;
+  if (!row.isArray()) return 1;
+  return row.hasNoBlockYet() ? 0 : row.items().size();
 }
 
 void addElementColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {

@@ -174,3 +174,34 @@ TEST(CellFit, aLongTextInARightAlignedColumnShowsItsStart) {
 
 }  // namespace
 }  // namespace ws
+
+namespace ws {
+namespace {
+
+// A list of empty records or empty lists, as a hostile reply sends it, is
+// shown without making a block for any of them: binding, painting every
+// screen and the window's fitting only read them.
+TEST(CellFit, emptyContainersAreShownWithoutBeingMade) {
+  for (const char* cElement : {"{}", "[]"}) {
+    std::string json = "[{\"id\":1}";
+    for (int i = 0; i < 2000; ++i)
+      json += std::string(",") + cElement;
+    json += cElement[0] == '{' ? ",{\"id\":2}]" : "]";
+    const Value rows = readJson(json);
+    GridFixture g(rows);
+    g.brw().AutoFit(std::nullopt, 100);
+    for (int i = 0; i < 5; ++i) {
+      g.key(Qt::Key_PageDown);
+      g.pixels();
+    }
+    g.key(Qt::Key_End);
+    g.pixels();
+    int nMade = 0;
+    for (std::size_t i = 1; i + 1 < rows.items().size(); ++i)
+      nMade += rows.items()[i].hasNoBlockYet() ? 0 : 1;
+    EXPECT_EQ(nMade, 0) << cElement;
+  }
+}
+
+}  // namespace
+}  // namespace ws
