@@ -66,6 +66,7 @@ int CurlHandle::followTransportPolicy(const TransportPolicy& policy) {
   curl_easy_setopt(pEasy, CURLOPT_CAINFO_BLOB, &blob);
   curl_easy_setopt(pEasy, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(pEasy, CURLOPT_SSL_CTX_FUNCTION, &CurlTransferRules::onTlsContext);
+  curl_easy_setopt(pEasy, CURLOPT_SSL_CTX_DATA, rules.get());
 
   // Connecting (proxy tunnel and TLS handshake included) is bound by the
   // connect time-out; every phase after it by the stall rule, which the
@@ -145,6 +146,10 @@ int CurlHandle::perform() {
   lOutOfMemory = false;
   const int nResult = curl_easy_perform(pEasy);
   if (lOutOfMemory) throw std::bad_alloc();
+  if (nResult == CURLE_OK && rules && rules->cutWithoutCloseNotice()) {
+    rules->refuse(std::string(TransportPolicy::kCutWithoutCloseNotice));
+    return CURLE_PARTIAL_FILE;
+  }
   return nResult;
 }
 
@@ -166,6 +171,7 @@ void CurlHandle::cleanUp() noexcept {
   curl_easy_setopt(pEasy, CURLOPT_XFERINFOFUNCTION, nullptr);
   curl_easy_setopt(pEasy, CURLOPT_XFERINFODATA, nullptr);
   curl_easy_setopt(pEasy, CURLOPT_SSL_CTX_FUNCTION, nullptr);
+  curl_easy_setopt(pEasy, CURLOPT_SSL_CTX_DATA, nullptr);
   freeHeaderList();
   freeBuffer();
   curl_easy_cleanup(pEasy);

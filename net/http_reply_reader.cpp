@@ -53,9 +53,7 @@ HttpReplyReader::State HttpReplyReader::endOfStream(bool lCloseNotice) {
   if (eState != State::Reading) return eState;
   if (nReceived == 0) return fail("the server closed the connection without an answer");
   if (lHeadersDone && lCloseDelimited) {
-    if (!lCloseNotice)
-      return fail(
-          "the connection ended without the TLS close notice, so the answer may be cut short");
+    if (!lCloseNotice) return fail(std::string(TransportPolicy::kCutWithoutCloseNotice));
     http_parser_execute(&parser, &settings, nullptr, 0);
     if (eState == State::Reading) return fail("the answer ended early");
     return eState;

@@ -149,6 +149,7 @@ void sendReply(TlsConnection& connection, const ScriptedReply& reply) {
       connection.waitForPeerClose();
       break;
     case ReplyFault::DropWithoutNotice:
+      connection.closeWithoutNotice();
       break;
     case ReplyFault::Reset:
       connection.resetOnClose();
@@ -159,6 +160,7 @@ void sendReply(TlsConnection& connection, const ScriptedReply& reply) {
       break;
     case ReplyFault::CloseDelimitedCut:
       connection.writeAll(replyHead(reply, Framing::Close) + cHalfBody);
+      connection.closeWithoutNotice();
       break;
     case ReplyFault::ChunkedCut:
       connection.writeAll(replyHead(reply, Framing::Chunked) + chunkSize(cHalfBody.size()) +

@@ -56,6 +56,14 @@ ScriptedReply faulty(ReplyFault fault, std::vector<std::string> aExtra = {}) {
   return {200, "application/json", answerBody(200), fault, std::move(aExtra)};
 }
 
+// A close-delimited answer whose first half is itself a whole answer: cut
+// there, only the transfer can tell that the rest is missing.
+ScriptedReply cutAtAWholeAnswer() {
+  const std::string cWhole = answerBody(200);
+  return {200, "application/json", cWhole + std::string(cWhole.size(), ' '),
+          ReplyFault::CloseDelimitedCut};
+}
+
 // A reply-shaped body past the cap: a map whose main key holds records.
 std::string largeReply() {
   std::string cBody = R"({"facturas":[)";
@@ -99,6 +107,7 @@ const TransportCase kCases[] = {
      Verdict::Answer},
     {"closeDelimitedWithCloseNotice", faulty(ReplyFault::CloseDelimited), Verdict::Answer},
     {"closeDelimitedCutWithoutCloseNotice", faulty(ReplyFault::CloseDelimitedCut), Verdict::Failed},
+    {"closeDelimitedCutAtAWholeAnswerWithoutCloseNotice", cutAtAWholeAnswer(), Verdict::Failed},
     {"cutShortOfItsContentLength", faulty(ReplyFault::CutBodyShort), Verdict::Failed},
     {"chunkedCutBeforeTheLastChunk", faulty(ReplyFault::ChunkedCut), Verdict::Failed},
     {"droppedWithoutAnswerOrCloseNotice", faulty(ReplyFault::DropWithoutNotice), Verdict::Failed},

@@ -89,6 +89,7 @@ TEST_F(CurlTransfer, brokenAnswer_failsTheTransfer) {
       {ReplyFault::CloseWithoutReply, CURLE_GOT_NOTHING},
       {ReplyFault::StallBeforeReply, CURLE_ABORTED_BY_CALLBACK},
       {ReplyFault::StallInBody, CURLE_ABORTED_BY_CALLBACK},
+      {ReplyFault::CloseDelimitedCut, CURLE_PARTIAL_FILE},
   };
   TransportPolicy policy = transportPolicy();
   policy.nStallWindow = std::chrono::milliseconds(500);
@@ -112,6 +113,8 @@ TEST_F(CurlTransfer, transferThePolicyStops_failsAndSaysWhy) {
       {{200, "application/json", std::string(2048, ' ') + "{}", ReplyFault::CloseDelimited},
        "reply size cap of 1024 bytes"},
       {{200, "application/json", "{}", ReplyFault::StallBeforeReply}, "Request timed out"},
+      {{200, "application/json", "{}  ", ReplyFault::CloseDelimitedCut},
+       "without the TLS close notice"},
   };
   TransportPolicy policy = transportPolicy();
   policy.nStallWindow = std::chrono::milliseconds(500);
