@@ -1,6 +1,7 @@
 #include "net/http_reply_reader.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <string_view>
 
@@ -27,6 +28,8 @@ HttpReplyReader::HttpReplyReader(std::uint64_t nMaxBodyBytesIn) : nMaxBodyBytes(
   settings.on_headers_complete = &onHeadersComplete;
   settings.on_body = &onBody;
   settings.on_message_complete = &onMessageComplete;
+  oBody.limitGrowth(static_cast<std::size_t>(
+      std::min<std::uint64_t>(nMaxBodyBytes, std::numeric_limits<std::size_t>::max())));
 }
 
 HttpReplyReader::State HttpReplyReader::fail(std::string cWhy) {
