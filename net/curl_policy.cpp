@@ -61,7 +61,8 @@ void CurlTransferRules::startHead(std::string_view cStatusLine) {
 
 bool CurlTransferRules::cutWithoutCloseNotice() const {
   const bool lNoBody = nStatus < 200 || nStatus == 204 || nStatus == 304;
-  return !lNoBody && !lFramed && !lCloseNotice;
+  // Plain HTTP has no goodbye of its own: its end is the end.
+  return lTls && !lNoBody && !lFramed && !lCloseNotice;
 }
 
 int CurlTransferRules::onProgress(void* pUser, curl_off_t, curl_off_t nDownNow, curl_off_t,
@@ -76,6 +77,7 @@ int CurlTransferRules::onProgress(void* pUser, curl_off_t, curl_off_t nDownNow, 
 }
 
 CURLcode CurlTransferRules::onTlsContext(CURL*, void* pSslContext, void* pUser) {
+  if (pUser) static_cast<CurlTransferRules*>(pUser)->lTls = true;
   SSL_CTX* pContext = static_cast<SSL_CTX*>(pSslContext);
   SSL_CTX_set_msg_callback(pContext, &CurlTransferRules::onTlsMessage);
   SSL_CTX_set_msg_callback_arg(pContext, pUser);

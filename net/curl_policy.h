@@ -34,7 +34,7 @@ class CurlTransferRules {
   static CURLcode onTlsContext(CURL* pCurl, void* pSslContext, void* pUser);
 
   // After a transfer libcurl completed: true when the body was framed by the
-  // end of the connection and that end came without the TLS close notice,
+  // end of a TLS connection and that end came without the close notice,
   // so the answer may be cut short.
   bool cutWithoutCloseNotice() const;
 
@@ -57,6 +57,7 @@ class CurlTransferRules {
   // length or chunks (an interim answer's head is replaced by the next one).
   int nStatus = 0;
   bool lFramed = false;
+  bool lTls = false;  // the connection to the server spoke TLS
   bool lCloseNotice = false;
 };
 
