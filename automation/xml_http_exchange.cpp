@@ -108,6 +108,10 @@ class Exchange {
       socket.setPeerVerifyName(url.host());
     }
     socket.setProxy(qtProxy(policy.routeFor(url.scheme().toStdString(), url.host().toStdString())));
+    // The socket holds no more than one read's worth: the reader takes
+    // everything as it comes, and a body without end must not pile up in
+    // the socket beside the reader's own buffer.
+    socket.setReadBufferSize(static_cast<qint64>(aChunk.size()));
   }
 
   HttpExchangeResult run() {

@@ -41,6 +41,7 @@ int CurlHandle::setupDownloadBuffer(std::size_t nInitialSize) {
   if (!pEasy) return kNoHandle;
   freeBuffer();
   download.reserve(nInitialSize);
+  download.limitGrowth(nMaxLength);
   curl_easy_setopt(pEasy, CURLOPT_WRITEFUNCTION, &CurlHandle::appendChunk);
   return curl_easy_setopt(pEasy, CURLOPT_WRITEDATA, this);
 }
@@ -60,12 +61,14 @@ int CurlHandle::followTransportPolicy(const TransportPolicy& policy) {
   rules = std::make_unique<CurlTransferRules>(policy);
   nMaxLength = static_cast<std::size_t>(
       std::min<std::uint64_t>(policy.nMaxReplyBytes, std::numeric_limits<std::size_t>::max()));
+  download.limitGrowth(nMaxLength);
 
   const std::string& cPem = policy.cTrustPem ? *policy.cTrustPem : std::string();
   curl_blob blob{const_cast<char*>(cPem.data()), cPem.size(), CURL_BLOB_COPY};
   curl_easy_setopt(pEasy, CURLOPT_CAINFO_BLOB, &blob);
   curl_easy_setopt(pEasy, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(pEasy, CURLOPT_SSL_CTX_FUNCTION, &CurlTransferRules::onTlsContext);
+  curl_easy_setopt(pEasy, CURLOPT_SSL_CTX_DATA, rules.get());
 
   // Connecting (proxy tunnel and TLS handshake included) is bound by the
   // connect time-out; every phase after it by the stall rule, which the
@@ -145,6 +148,10 @@ int CurlHandle::perform() {
   lOutOfMemory = false;
   const int nResult = curl_easy_perform(pEasy);
   if (lOutOfMemory) throw std::bad_alloc();
+  if (nResult == CURLE_OK && rules && rules->cutWithoutCloseNotice()) {
+    rules->refuse(std::string(TransportPolicy::kCutWithoutCloseNotice));
+    return CURLE_PARTIAL_FILE;
+  }
   return nResult;
 }
 
@@ -166,6 +173,7 @@ void CurlHandle::cleanUp() noexcept {
   curl_easy_setopt(pEasy, CURLOPT_XFERINFOFUNCTION, nullptr);
   curl_easy_setopt(pEasy, CURLOPT_XFERINFODATA, nullptr);
   curl_easy_setopt(pEasy, CURLOPT_SSL_CTX_FUNCTION, nullptr);
+  curl_easy_setopt(pEasy, CURLOPT_SSL_CTX_DATA, nullptr);
   freeHeaderList();
   freeBuffer();
   curl_easy_cleanup(pEasy);
@@ -197,8 +205,10 @@ std::size_t CurlHandle::appendChunk(char* pData, std::size_t nSize, std::size_t 
 
 // The buffer's size once it takes nChunk more bytes. An answer that announced
 // its length gets room for all of it at once; otherwise the buffer grows by
-// half again, in whole steps. Growing by one step at a time would have
-// realloc move a large buffer's pages thousands of times.
+// half again, in whole steps, but never past the reply size cap, which bounds
+// the memory a body without end takes and not only the bytes it sends.
+// Growing by one step at a time would have realloc move a large buffer's
+// pages thousands of times.
 std::size_t CurlHandle::roomFor(std::size_t nChunk) const {
   const std::size_t nNeeded = download.size() + nChunk;
   curl_off_t nAnnounced = -1;
@@ -209,7 +219,7 @@ std::size_t CurlHandle::roomFor(std::size_t nChunk) const {
   const std::size_t nCapacity = download.capacity();
   const std::size_t nWanted = std::max(nNeeded, nCapacity + nCapacity / 2);
   const std::size_t nSteps = (nWanted - nCapacity + kBufferStep - 1) / kBufferStep;
-  return nCapacity + nSteps * kBufferStep;
+  return download.roomToGrow(nCapacity + nSteps * kBufferStep, nNeeded);
 }
 
 void CurlHandle::freeHeaderList() noexcept {

@@ -63,6 +63,8 @@ class CurlHandle {
   // Each element of an array becomes one header line, in order; anything but
   // an array leaves no header lines set and returns -1.
   int setHeaderLines(const Value& aLines);
+  // libcurl's result, except that a transfer the policy finds cut short
+  // after libcurl completed it returns CURLE_PARTIAL_FILE.
   int perform();
   // A copy of the bytes received so far.
   std::string takeDownload() const;

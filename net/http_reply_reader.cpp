@@ -1,6 +1,7 @@
 #include "net/http_reply_reader.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <string_view>
 
@@ -27,6 +28,8 @@ HttpReplyReader::HttpReplyReader(std::uint64_t nMaxBodyBytesIn) : nMaxBodyBytes(
   settings.on_headers_complete = &onHeadersComplete;
   settings.on_body = &onBody;
   settings.on_message_complete = &onMessageComplete;
+  oBody.limitGrowth(static_cast<std::size_t>(
+      std::min<std::uint64_t>(nMaxBodyBytes, std::numeric_limits<std::size_t>::max())));
 }
 
 HttpReplyReader::State HttpReplyReader::fail(std::string cWhy) {
@@ -53,9 +56,7 @@ HttpReplyReader::State HttpReplyReader::endOfStream(bool lCloseNotice) {
   if (eState != State::Reading) return eState;
   if (nReceived == 0) return fail("the server closed the connection without an answer");
   if (lHeadersDone && lCloseDelimited) {
-    if (!lCloseNotice)
-      return fail(
-          "the connection ended without the TLS close notice, so the answer may be cut short");
+    if (!lCloseNotice) return fail(std::string(TransportPolicy::kCutWithoutCloseNotice));
     http_parser_execute(&parser, &settings, nullptr, 0);
     if (eState == State::Reading) return fail("the answer ended early");
     return eState;

@@ -63,6 +63,11 @@ struct TransportPolicy {
   // chunked), or nothing when it does not; names and codings ignore case.
   static std::optional<std::string> refusedCoding(std::string_view cName, std::string_view cValue);
 
+  // Why a body framed by the end of the connection fails when that end came
+  // without TLS's close notice: both stacks say it the same way.
+  static constexpr std::string_view kCutWithoutCloseNotice =
+      "the connection ended without the TLS close notice, so the answer may be cut short";
+
   // Why an answer past the reply size cap stops, for people: both stacks say
   // it the same way.
   static std::string sizeCapProblem(std::uint64_t nMaxReplyBytes);

@@ -127,6 +127,15 @@ std::optional<RecordedRequest> readRequest(TlsConnection& connection) {
   return request;
 }
 
+// A stretch of an invoice list that a body without end repeats.
+std::string endlessRecords() {
+  std::string cRecords;
+  for (int n = 0; cRecords.size() < 64 * 1024; ++n)
+    cRecords += R"({"numero":)" + std::to_string(n) +
+                R"(,"cliente":"Peñalara S.L. \u00c1vila","total":134.32},)";
+  return cRecords;
+}
+
 void sendReply(TlsConnection& connection, const ScriptedReply& reply) {
   const std::string cHalfBody = reply.cBody.substr(0, reply.cBody.size() / 2);
   switch (reply.fault) {
@@ -149,6 +158,7 @@ void sendReply(TlsConnection& connection, const ScriptedReply& reply) {
       connection.waitForPeerClose();
       break;
     case ReplyFault::DropWithoutNotice:
+      connection.closeWithoutNotice();
       break;
     case ReplyFault::Reset:
       connection.resetOnClose();
@@ -159,6 +169,7 @@ void sendReply(TlsConnection& connection, const ScriptedReply& reply) {
       break;
     case ReplyFault::CloseDelimitedCut:
       connection.writeAll(replyHead(reply, Framing::Close) + cHalfBody);
+      connection.closeWithoutNotice();
       break;
     case ReplyFault::ChunkedCut:
       connection.writeAll(replyHead(reply, Framing::Chunked) + chunkSize(cHalfBody.size()) +
@@ -173,6 +184,13 @@ void sendReply(TlsConnection& connection, const ScriptedReply& reply) {
           break;
       connection.closeNotify();
       break;
+    case ReplyFault::Endless: {
+      if (!connection.writeAll(replyHead(reply, Framing::Close) + R"({"facturas":[)")) break;
+      const std::string cRecords = endlessRecords();
+      while (connection.writeAll(cRecords)) {
+      }
+      break;
+    }
     case ReplyFault::HugeHead: {
       ScriptedReply huge = reply;
       for (int n = 0; n < 16 * 1024; ++n)

@@ -34,6 +34,9 @@ enum class ReplyFault {
   Trickle,
   // Sends a head holding a megabyte of header lines.
   HugeHead,
+  // Sends a head without a length and then invoice records without end,
+  // until the client goes or the service stops.
+  Endless,
 };
 
 // One answer the test service gives, status and body as a test scripts them.

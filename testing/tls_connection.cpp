@@ -72,6 +72,13 @@ void TlsConnection::closeNotify() {
   SSL_shutdown(pSsl);
 }
 
+void TlsConnection::closeWithoutNotice() {
+  // Freeing a connection that was not shut down sends nothing either; the
+  // quiet flag keeps it so should that ever change.
+  SSL_set_quiet_shutdown(pSsl, 1);
+  shutdown(fdSocket, SHUT_WR);
+}
+
 void TlsConnection::waitForPeerClose() {
   char aDiscard[4096];
   while (readSome(aDiscard, sizeof aDiscard) > 0) {

@@ -27,6 +27,9 @@ class TlsConnection {
   bool writeAll(std::string_view cBytes);
   // Says goodbye properly, so the peer sees a clean end of the stream.
   void closeNotify();
+  // Ends the stream at once without TLS's close notice, as a server that
+  // drops the connection does: the peer reads a bare end of the stream.
+  void closeWithoutNotice();
   // Returns once the peer has closed, the service stops or the idle limit passes.
   void waitForPeerClose();
   // Waits nSpan; false when the service stops meanwhile.

@@ -282,7 +282,7 @@ void Diagnosis::replyStep() {
   const auto tStart = Clock::now();
   const StackOutcome* pAnswer = firstAnswer();
   if (!pAnswer) return;
-  const ReplyReading reading = readReply(pAnswer->cBody);
+  const ReplyReading reading = readReply(pAnswer->uBody.str());
   std::string cDetail =
       stackName(*pAnswer) + ": " +
       (reading.lWhole ? "decoded, " : "not whole: " + reading.cWhere + "; kept ") +
@@ -329,7 +329,7 @@ void Diagnosis::compareStep() {
     return;
   }
   const std::optional<std::string> cAt =
-      firstDifference(readReply(curl.cBody).hReply, readReply(object.cBody).hReply);
+      firstDifference(readReply(curl.uBody.str()).hReply, readReply(object.uBody.str()).hReply);
   const std::string cBodies = "bodies differ (" + groupedNumber(curl.nBytes) + " and " +
                               groupedNumber(object.nBytes) + " bytes)";
   finish("compare", false, tStart,
@@ -348,7 +348,7 @@ void Diagnosis::verdictWhenWell() {
     aTimes.push_back(secondsOf(outcome.nTotalMs));
   const std::string cOver = report.aStacks.size() == 2 ? "both stacks" : stackName(*pAnswer);
   report.cVerdict = "OK: the service answered " + std::to_string(pAnswer->nStatus) + " with " +
-                    groupedNumber(recordCount(readReply(pAnswer->cBody).hReply)) +
+                    groupedNumber(recordCount(readReply(pAnswer->uBody.str()).hReply)) +
                     " records over " + cOver + " (" + joined(aTimes, " / ") + ")";
 }
 

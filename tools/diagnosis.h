@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "values/value.h"
+
 namespace ws {
 
 // Exit codes of wsdiag, by command-line convention (a wrong command line: 64).
@@ -36,7 +38,10 @@ struct StackOutcome {
   std::string cDate;       // the Date header, when the stack tells
   bool lByteOrderMark = false;
   std::string cSha256;  // of the body as received
-  std::string cBody;    // without a byte-order mark; never printed whole
+  // The body as the stack handed it over, without a byte-order mark: a
+  // string Value that shares the stack's buffer, never a copy; never
+  // printed whole.
+  Value uBody;
 };
 
 enum class StackChoice { Curl, Object, Both };

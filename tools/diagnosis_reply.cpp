@@ -55,7 +55,7 @@ std::optional<std::string> differenceAt(const Value& a, const Value& b, const st
 
 }  // namespace
 
-ReplyReading readReply(const std::string& cBody) {
+ReplyReading readReply(std::string_view cBody) {
   ReplyReading reading;
   reading.hReply = readJson(cBody);
   // The program's reader keeps what it read before a fault; a strict reader

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "values/value.h"
 
@@ -15,7 +16,7 @@ struct ReplyReading {
   std::string cWhere;   // where and why reading stopped, when not whole
 };
 
-ReplyReading readReply(const std::string& cBody);
+ReplyReading readReply(std::string_view cBody);
 
 // One line on the shape of a decoded reply: its kind, its top-level keys and
 // the lengths of the arrays among them.

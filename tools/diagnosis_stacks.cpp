@@ -18,16 +18,16 @@ namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // The hash is of the body the program reads, after a byte-order mark, since
-// the request object's exchange drops one before anything sees it.
-void takeBody(StackOutcome& outcome, std::string cBody) {
-  outcome.lByteOrderMark = cBody.starts_with(kByteOrderMark);
-  skipByteOrderMark(cBody);
+// the request object's exchange drops one before anything sees it. The body
+// is kept as the stack's own buffer became it, not copied.
+void takeBody(StackOutcome& outcome, Value uBody) {
+  const std::string_view cBody = uBody.str();
   outcome.nBytes = cBody.size();
   const QByteArray aBytes =
       QByteArray::fromRawData(cBody.data(), static_cast<qsizetype>(cBody.size()));
   outcome.cSha256 =
       QCryptographicHash::hash(aBytes, QCryptographicHash::Sha256).toHex().toStdString();
-  outcome.cBody = std::move(cBody);
+  outcome.uBody = std::move(uBody);
 }
 
 std::string headerValue(CURL* pEasy, const char* cName) {
@@ -77,7 +77,10 @@ StackOutcome sendOverCurl(const ServiceRequest& request) {
   outcome.cLocation = headerValue(pEasy, "Location");
   outcome.cChallenge = headerValue(pEasy, "WWW-Authenticate");
   outcome.cDate = headerValue(pEasy, "Date");
-  takeBody(outcome, HCURL.takeDownload());
+  TextBuffer download = HCURL.handOverDownload();
+  outcome.lByteOrderMark = download.view().starts_with(kByteOrderMark);
+  skipByteOrderMark(download);
+  takeBody(outcome, download.takeValue());
   HCURL.cleanUp();
   return outcome;
 }
@@ -99,7 +102,7 @@ StackOutcome sendOverRequestObject(const ServiceRequest& request) {
   outcome.lAnswered = true;
   outcome.nStatus = answer.nStatus;
   outcome.cContentType = answer.cContentType;
-  takeBody(outcome, std::string(answer.uBody.str()));
+  takeBody(outcome, std::move(answer.uBody));
   return outcome;
 }
 

@@ -23,12 +23,14 @@ constexpr std::size_t kShrinkSlack = kGrowthStep;
 TextBuffer::TextBuffer(TextBuffer&& other) noexcept
     : pBlock(std::move(other.pBlock)),
       nSize(std::exchange(other.nSize, 0)),
-      nCapacity(std::exchange(other.nCapacity, 0)) {}
+      nCapacity(std::exchange(other.nCapacity, 0)),
+      nGrowthLimit(other.nGrowthLimit) {}
 
 TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
   pBlock = std::move(other.pBlock);
   nSize = std::exchange(other.nSize, 0);
   nCapacity = std::exchange(other.nCapacity, 0);
+  nGrowthLimit = other.nGrowthLimit;
   return *this;
 }
 
@@ -59,9 +61,12 @@ void TextBuffer::reserve(std::size_t nBytes) {
 void TextBuffer::growFor(std::size_t nMore) {
   if (nMore > std::numeric_limits<std::size_t>::max() / 2 - nSize) throw std::bad_alloc();
   const std::size_t nNeeded = nSize + nMore;
-  std::size_t nGrown = std::max(nCapacity + nCapacity / 2, nCapacity + kGrowthStep);
-  if (nGrown < nNeeded) nGrown = nNeeded;
-  reserve(nGrown);
+  reserve(roomToGrow(std::max(nCapacity + nCapacity / 2, nCapacity + kGrowthStep), nNeeded));
+}
+
+std::size_t TextBuffer::roomToGrow(std::size_t nWanted, std::size_t nNeeded) const noexcept {
+  if (nWanted > kHeapGrowthBytes) nWanted = std::max(nWanted, kOwnMappingBytes);
+  return std::max(nNeeded, std::min(nWanted, nGrowthLimit));
 }
 
 void TextBuffer::append(std::string_view cBytes) {

@@ -25,6 +25,19 @@ class TextBuffer {
 
   // Room for nBytes of text in all. Throws std::bad_alloc.
   void reserve(std::size_t nBytes);
+  // Growth by append stops at nBytes of room: the most text the owner will
+  // take (a reply size cap), so the block never outgrows it by half again.
+  // An append that needs more still gets exactly what it needs.
+  void limitGrowth(std::size_t nBytes) noexcept { nGrowthLimit = nBytes; }
+  // The room to grow to when nNeeded bytes must fit and the growth rule
+  // wants nWanted: never past the growth limit, and once past
+  // kHeapGrowthBytes at least kOwnMappingBytes. malloc keeps a block below
+  // its largest threshold (32 MiB) in its heap, where realloc copies it and
+  // the freed old block stays resident; from its own mapping realloc moves
+  // pages instead, and untouched room costs no memory.
+  std::size_t roomToGrow(std::size_t nWanted, std::size_t nNeeded) const noexcept;
+  static constexpr std::size_t kHeapGrowthBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kOwnMappingBytes = std::size_t{33} << 20;
   // Throws std::bad_alloc and leaves the text as it was.
   void append(std::string_view cBytes);
   // Drops the first nBytes (all of them when there are fewer).
@@ -57,6 +70,7 @@ class TextBuffer {
   Block pBlock;
   std::size_t nSize = 0;
   std::size_t nCapacity = 0;
+  std::size_t nGrowthLimit = static_cast<std::size_t>(-1);
 };
 
 }  // namespace ws

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -27,6 +28,15 @@ enum class Verdict { Answer, Failed };
 // What a case does beyond scripting the reply.
 enum class Setup { Plain, ClosedPort, ThroughProxy, ProxyBypassed };
 
+constexpr std::chrono::milliseconds kWindow{1500};
+constexpr std::chrono::seconds kBound{8};
+constexpr std::uint64_t kCap = 64 * 1024;
+// Large enough that the stacks' fixed buffers (the kernel's and the TLS
+// socket's, up to a few megabytes on loopback) stay within the tenth allowed
+// above it, and past the largest block glibc's malloc keeps in its heap, so
+// the body's buffer grows in a mapping of its own as a 1 GiB one does.
+constexpr std::uint64_t kMemoryCap = 128 * 1024 * 1024;
+
 struct TransportCase {
   const char* cName;
   ScriptedReply reply;
@@ -36,11 +46,11 @@ struct TransportCase {
   int nRequests = 1;
   std::function<void(HttpsTestServiceOptions&)> adjust = {};
   Setup eSetup = Setup::Plain;
+  // The reply size cap; with lPeakBound each query's peak resident memory
+  // must stay within it and a tenth more above what the process held before.
+  std::uint64_t nCap = kCap;
+  bool lPeakBound = false;
 };
-
-constexpr std::chrono::milliseconds kWindow{1500};
-constexpr std::chrono::seconds kBound{8};
-constexpr std::uint64_t kCap = 64 * 1024;
 
 // An answer both stacks must show, with the status it came under.
 std::string answerBody(int nStatus) {
@@ -54,6 +64,14 @@ ScriptedReply answer(int nStatus, std::vector<std::string> aExtra = {}) {
 
 ScriptedReply faulty(ReplyFault fault, std::vector<std::string> aExtra = {}) {
   return {200, "application/json", answerBody(200), fault, std::move(aExtra)};
+}
+
+// A close-delimited answer whose first half is itself a whole answer: cut
+// there, only the transfer can tell that the rest is missing.
+ScriptedReply cutAtAWholeAnswer() {
+  const std::string cWhole = answerBody(200);
+  return {200, "application/json", cWhole + std::string(cWhole.size(), ' '),
+          ReplyFault::CloseDelimitedCut};
 }
 
 // A reply-shaped body past the cap: a map whose main key holds records.
@@ -99,6 +117,7 @@ const TransportCase kCases[] = {
      Verdict::Answer},
     {"closeDelimitedWithCloseNotice", faulty(ReplyFault::CloseDelimited), Verdict::Answer},
     {"closeDelimitedCutWithoutCloseNotice", faulty(ReplyFault::CloseDelimitedCut), Verdict::Failed},
+    {"closeDelimitedCutAtAWholeAnswerWithoutCloseNotice", cutAtAWholeAnswer(), Verdict::Failed},
     {"cutShortOfItsContentLength", faulty(ReplyFault::CutBodyShort), Verdict::Failed},
     {"chunkedCutBeforeTheLastChunk", faulty(ReplyFault::ChunkedCut), Verdict::Failed},
     {"droppedWithoutAnswerOrCloseNotice", faulty(ReplyFault::DropWithoutNotice), Verdict::Failed},
@@ -108,6 +127,14 @@ const TransportCase kCases[] = {
     {"silentInTheBody", faulty(ReplyFault::StallInBody), Verdict::Failed},
     {"oneByteAtATime", faulty(ReplyFault::Trickle), Verdict::Failed},
     {"megabyteOfHeaders", faulty(ReplyFault::HugeHead), Verdict::Failed},
+    {"endlessBodyStopsAtTheCapWithinItsMemory",
+     faulty(ReplyFault::Endless),
+     Verdict::Failed,
+     1,
+     {},
+     Setup::Plain,
+     kMemoryCap,
+     true},
     {"markedGzipButNotGzip", faulty(ReplyFault::None, {"Content-Encoding: gzip"}), Verdict::Failed},
     {"gzipBomb",
      {200, "application/json", gzipBomb(), ReplyFault::None, {"Content-Encoding: gzip"}},
@@ -192,6 +219,22 @@ const Stack kStacks[] = {
      [](const QueryRun& run) { return run.keys().empty() ? Verdict::Failed : Verdict::Answer; }},
 };
 
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
+std::uint64_t statusKilobytes(std::string_view cField) {
+  std::ifstream status("/proc/self/status");
+  for (std::string cLine; std::getline(status, cLine);)
+    if (cLine.starts_with(cField) && cLine.size() > cField.size() && cLine[cField.size()] == ':')
+      return std::stoull(cLine.substr(cField.size() + 1));
+  return 0;
+}
+
+// Starts the peak resident memory afresh from the present and returns the
+// present, in bytes.
+std::uint64_t restartPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return statusKilobytes("VmRSS") * 1024;
+}
+
 std::string substituted(std::string cLine, const std::string& cOther) {
   if (const auto nAt = cLine.find("{other}"); nAt != std::string::npos)
     cLine.replace(nAt, 7, cOther);
@@ -230,7 +273,7 @@ TEST_P(TransportParity, bothStacksGiveTheSameVerdict_sendOnce_andEndInTime) {
 
   TransportPolicy policy = transportPolicy();
   policy.nStallWindow = kWindow;
-  policy.nMaxReplyBytes = kCap;
+  policy.nMaxReplyBytes = c.nCap;
   const ScopedTransportPolicy shortened(policy);
 
   ScriptedReply reply = c.reply;
@@ -242,9 +285,15 @@ TEST_P(TransportParity, bothStacksGiveTheSameVerdict_sendOnce_andEndInTime) {
     ++nRun;
     SCOPED_TRACE(stack.cName);
     service.queueReply(reply);
+    const std::uint64_t nBefore = restartPeak();
     const auto tStart = std::chrono::steady_clock::now();
     const QueryRun run = runQuery(stack.query);
     const auto nTaken = std::chrono::steady_clock::now() - tStart;
+    const std::uint64_t nPeak = statusKilobytes("VmHWM") * 1024;
+    if (c.lPeakBound) {
+      EXPECT_LE(nPeak - std::min(nPeak, nBefore), c.nCap + c.nCap / 10)
+          << "peak " << nPeak << " bytes, " << nBefore << " before the query";
+    }
 
     EXPECT_EQ(stack.verdictOf(run), c.eVerdict);
     EXPECT_EQ(run.nBrowsers, 1);

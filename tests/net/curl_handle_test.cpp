@@ -94,12 +94,14 @@ TEST(CurlHandle, appendChunk_growsInSteps) {
   };
   // A chunk larger than one step is not what libcurl hands over, but the
   // buffer still takes it whole.
-  // A large buffer grows by half again, still in whole steps.
+  // Past 1 MiB the buffer goes at once to a block of its own mapping
+  // (33 MiB); a larger one grows by half again, still in whole steps.
   const Case cases[] = {{0, 1, 65536},
                         {100, 100, 100},
                         {100, 101, 65636},
                         {10, 140000, 196618},
-                        {4u << 20, (4u << 20) + 1, 6u << 20}};
+                        {4u << 20, (4u << 20) + 1, 33u << 20},
+                        {34u << 20, (34u << 20) + 1, 51u << 20}};
   for (const Case& c : cases) {
     CurlHandle handle;
     ASSERT_EQ(handle.setupDownloadBuffer(c.nInitial), CURLE_OK);

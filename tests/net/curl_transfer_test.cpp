@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <string_view>
 
+#include "testing/loopback_listener.h"
 #include "tests/support/curl_test_fixture.h"
 
 namespace ws {
@@ -89,6 +92,7 @@ TEST_F(CurlTransfer, brokenAnswer_failsTheTransfer) {
       {ReplyFault::CloseWithoutReply, CURLE_GOT_NOTHING},
       {ReplyFault::StallBeforeReply, CURLE_ABORTED_BY_CALLBACK},
       {ReplyFault::StallInBody, CURLE_ABORTED_BY_CALLBACK},
+      {ReplyFault::CloseDelimitedCut, CURLE_PARTIAL_FILE},
   };
   TransportPolicy policy = transportPolicy();
   policy.nStallWindow = std::chrono::milliseconds(500);
@@ -112,6 +116,8 @@ TEST_F(CurlTransfer, transferThePolicyStops_failsAndSaysWhy) {
       {{200, "application/json", std::string(2048, ' ') + "{}", ReplyFault::CloseDelimited},
        "reply size cap of 1024 bytes"},
       {{200, "application/json", "{}", ReplyFault::StallBeforeReply}, "Request timed out"},
+      {{200, "application/json", "{}  ", ReplyFault::CloseDelimitedCut},
+       "without the TLS close notice"},
   };
   TransportPolicy policy = transportPolicy();
   policy.nStallWindow = std::chrono::milliseconds(500);
@@ -124,6 +130,28 @@ TEST_F(CurlTransfer, transferThePolicyStops_failsAndSaysWhy) {
     EXPECT_NE(handle.perform(), CURLE_OK) << c.cReason;
     EXPECT_NE(handle.policyProblem().find(c.cReason), std::string::npos) << handle.policyProblem();
   }
+}
+
+// Plain HTTP has no close notice: there a body framed by the end of the
+// connection is whole when the connection ends, as the request object takes it.
+TEST(CurlTransferPlain, closeDelimitedBodyOverPlainHttp_isTheAnswer) {
+  LoopbackListener listener;
+  listener.start(
+      [](int fdClient) {
+        char aRequest[4096];
+        if (read(fdClient, aRequest, sizeof aRequest) > 0) {
+          const std::string_view cAnswer =
+              "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n\r\n"
+              R"({"estado":"ok"})";
+          [[maybe_unused]] const ssize_t nWritten = write(fdClient, cAnswer.data(), cAnswer.size());
+        }
+        close(fdClient);
+      },
+      false);
+  CurlHandle handle;
+  configureQuery(handle, "http://localhost:" + std::to_string(listener.port()) + "/factura");
+  EXPECT_EQ(handle.perform(), CURLE_OK) << handle.policyProblem();
+  EXPECT_EQ(handle.takeDownload(), R"({"estado":"ok"})");
 }
 
 TEST(CurlTransferRefused, closedPort_failsToConnect) {

@@ -33,6 +33,38 @@ TEST(TextBuffer, piecesOfAnySizeArriveWholeAndInOrder) {
   }
 }
 
+// Growth by append: half again while small, past 1 MiB straight to a block
+// of its own mapping, and never more room than the growth limit unless one
+// append needs it.
+TEST(TextBuffer, growthStopsAtItsLimit) {
+  struct Case {
+    std::size_t nLimit;
+    std::size_t nWritten;
+    std::size_t nCapacity;
+  };
+  const std::size_t nMapping = TextBuffer::kOwnMappingBytes;
+  const Case cases[] = {
+      {std::size_t(-1), 100000, 131072},
+      {std::size_t(-1), 2u << 20, nMapping},
+      {std::size_t(-1), nMapping + 1, nMapping + nMapping / 2},
+      {3u << 20, 3u << 20, 3u << 20},
+      {40u << 20, 40u << 20, 40u << 20},
+      {100000, 150000, 150000},
+  };
+  const std::string cPiece(16384, '\xC3');
+  for (const Case& c : cases) {
+    TextBuffer buffer;
+    buffer.limitGrowth(c.nLimit);
+    for (std::size_t nLeft = c.nWritten; nLeft > 0;) {
+      const std::size_t nTake = std::min(nLeft, cPiece.size());
+      buffer.append(std::string_view(cPiece).substr(0, nTake));
+      nLeft -= nTake;
+    }
+    EXPECT_EQ(buffer.size(), c.nWritten);
+    EXPECT_EQ(buffer.capacity(), c.nCapacity) << c.nLimit << " " << c.nWritten;
+  }
+}
+
 // Around the size where a text leaves the small block pools and around the
 // short strings kept inside a Value; the sanitizer run checks each is freed
 // the way it was made, through copies that outlive the original.
