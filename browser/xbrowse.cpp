@@ -287,9 +287,13 @@ bool xbrowseFile(const std::string& cPath, std::optional<std::string> cTitle) {
     MSGALERT({Value::string(file.cNotice)});
     return false;
   }
-  XBROWSE(file.data.uData, cTitle.value_or(std::filesystem::path(cPath).filename().string()), true,
-          {}, Value(), {}, true, std::nullopt, {}, std::nullopt, false, file.data.lAutoFit);
+  browseSavedReply(file.data, cTitle.value_or(std::filesystem::path(cPath).filename().string()));
   return true;
+}
+
+void browseSavedReply(const BrowseData& data, const std::string& cTitle) {
+  XBROWSE(data.uData, cTitle, true, {}, Value(), {}, true, std::nullopt, {}, std::nullopt, false,
+          data.lAutoFit);
 }
 
 void FITSIZES(TXBrowse& oBrw, const std::function<void()>& bOldInit) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "browser/data_kind.h"
 #include "values/value.h"
 
 class QPainter;
@@ -47,6 +48,10 @@ TXBrowse* XBROWSE(const Value& uData = Value(), std::optional<std::string> cTitl
 // or is binary is not browsed: the notice goes to an alert box and false is
 // given back.
 bool xbrowseFile(const std::string& cPath, std::optional<std::string> cTitle = std::nullopt);
+
+// The window of a saved reply as xbrowseFile and wsbrowse open it: sorting
+// and incremental search in it and in every window opened from it.
+void browseSavedReply(const BrowseData& data, const std::string& cTitle);
 
 // Binds the data to the grid by its kind (map or array layout).
 void XBRWSETDATASOURCE(TXBrowse& oBrw, const Value& uData, bool lAddCols = true,

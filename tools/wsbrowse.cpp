@@ -104,10 +104,7 @@ int main(int argc, char** argv) {
   bool lSaved = false;
   if (!args.cScreenshot.empty()) shootWhenShown(QString::fromLocal8Bit(args.cScreenshot), lSaved);
   const std::string cTitle = std::filesystem::path(args.cFile).filename().string();
-  // A viewer of saved replies sorts by any column and searches as the user
-  // types, in every window it opens.
-  ws::XBROWSE(file.data.uData, cTitle, true, {}, ws::Value(), {}, true, std::nullopt, {},
-              std::nullopt, false, file.data.lAutoFit);
+  ws::browseSavedReply(file.data, cTitle);
   if (!args.cScreenshot.empty() && !lSaved) {
     std::fprintf(stderr, "wsbrowse: cannot write %s\n", args.cScreenshot.c_str());
     return 1;
