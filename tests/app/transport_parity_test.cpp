@@ -23,6 +23,18 @@
 namespace ws {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizedBuild = true;
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+#else
+constexpr bool kSanitizedBuild = false;
+#endif
+
 enum class Verdict { Answer, Failed };
 
 // What a case does beyond scripting the reply.
@@ -290,7 +302,9 @@ TEST_P(TransportParity, bothStacksGiveTheSameVerdict_sendOnce_andEndInTime) {
     const QueryRun run = runQuery(stack.query);
     const auto nTaken = std::chrono::steady_clock::now() - tStart;
     const std::uint64_t nPeak = statusKilobytes("VmHWM") * 1024;
-    if (c.lPeakBound) {
+    // A sanitizer's allocator keeps freed blocks aside and never moves a
+    // block in place, so the bound holds for the product's allocator only.
+    if (c.lPeakBound && !kSanitizedBuild) {
       EXPECT_LE(nPeak - std::min(nPeak, nBefore), c.nCap + c.nCap / 10)
           << "peak " << nPeak << " bytes, " << nBefore << " before the query";
     }
