@@ -1,6 +1,7 @@
 #include "tools/diagnosis.h"
 
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -24,7 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kExpiryWarningDays = 30;
 constexpr std::chrono::minutes kClockSkewLimit{5};
 
 // Runs the steps and keeps the report; the first failing step gives the
@@ -51,6 +51,9 @@ class Diagnosis {
   bool finish(std::string cStep, bool lOk, Clock::time_point tStart, std::string cDetail,
               std::string cVerdict = {}, int nExit = kDiagServiceFailed);
   const StackOutcome* firstAnswer() const;
+  // The longest a wait may last: the policy's window, or under a bound on the
+  // run, a share of the time left, so that the waits still ahead fit too.
+  std::chrono::milliseconds waitFor(int nShares) const;
 
   const DiagnosisOptions& options;
   DiagnosisReport report;
@@ -63,7 +66,16 @@ class Diagnosis {
   std::vector<std::string> aAddresses;
   int fdConnected = -1;
   bool lProxied = false;
+  std::optional<Clock::time_point> tDeadline;
 };
+
+std::chrono::milliseconds Diagnosis::waitFor(int nShares) const {
+  if (!tDeadline) return policy.nStallWindow;
+  constexpr std::chrono::milliseconds kShortest{100};
+  const auto nLeft =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*tDeadline - Clock::now());
+  return std::clamp(nLeft / nShares, kShortest, std::max(kShortest, policy.nStallWindow));
+}
 
 bool Diagnosis::finish(std::string cStep, bool lOk, Clock::time_point tStart, std::string cDetail,
                        std::string cVerdict, int nExit) {
@@ -74,6 +86,10 @@ bool Diagnosis::finish(std::string cStep, bool lOk, Clock::time_point tStart, st
     report.cVerdict = secrets.scrub("FAIL at " + step.cStep + ": " +
                                     oneLine(cVerdict.empty() ? cDetail : cVerdict));
     report.nExitCode = nExit;
+    report.cFailedStep = step.cStep;
+    // Without its settings the check itself cannot run: the service's state
+    // is not known.
+    report.eState = step.cStep == "settings" ? DiagState::Unknown : DiagState::Critical;
   }
   report.aSteps.push_back(step);
   if (options.onStep) options.onStep(report.aSteps.back());
@@ -145,7 +161,9 @@ bool Diagnosis::connectStep() {
                   "through the proxy " + route.cHost + ":" + std::to_string(route.nPort) +
                       "; not checked directly");
   }
-  const TcpConnection connection = connectToFirst(aAddresses, nPort, policy.nStallWindow);
+  // Shares of the time left: this wait, the handshake's and two for each
+  // stack.
+  const TcpConnection connection = connectToFirst(aAddresses, nPort, waitFor(6));
   const std::string cRefusals = joined(connection.aRefusals, "; ");
   if (connection.fdSocket < 0)
     return finish("connect", false, tStart, cRefusals,
@@ -161,8 +179,14 @@ bool Diagnosis::connectStep() {
 bool Diagnosis::tlsStep() {
   const auto tStart = Clock::now();
   if (lProxied) return finish("TLS", true, tStart, "through the proxy; judged by the stacks");
-  const TlsFacts tls = inspectTls(fdConnected, cHost, policy);
+  TransportPolicy handshakePolicy = policy;
+  handshakePolicy.nStallWindow = waitFor(5);
+  const TlsFacts tls = inspectTls(fdConnected, cHost, handshakePolicy);
   fdConnected = -1;
+  if (!tls.aChain.empty()) {
+    const CertificateFacts& first = tls.aChain.front();
+    report.certificate = CertificateLife{first.cNotAfter, first.nNotAfterEpoch, first.nDaysLeft};
+  }
   const std::string cTrust =
       "the program's trust (system bundle" +
       std::string(std::getenv("SSL_CERT_FILE") ? " plus SSL_CERT_FILE" : "") + ")";
@@ -198,7 +222,7 @@ bool Diagnosis::tlsStep() {
                       ", not for " + cHost,
                   kDiagLocalProblem);
   cDetail += "; verified against " + cTrust + ", host name matches";
-  if (leaf.nDaysLeft < kExpiryWarningDays)
+  if (leaf.nDaysLeft < kCertificateWarningDays)
     cDetail += "; warning: the certificate expires on " + leaf.cNotAfter + ", in " +
                std::to_string(leaf.nDaysLeft) + " days";
   return finish("TLS", true, tStart, cDetail);
@@ -224,10 +248,27 @@ std::string stackName(const StackOutcome& outcome) {
 void Diagnosis::requestSteps() {
   const bool lCurl = options.eStacks != StackChoice::Object;
   const bool lObject = options.eStacks != StackChoice::Curl;
+  int nStacksLeft = (lCurl ? 1 : 0) + (lObject ? 1 : 0);
   for (int nStack = 0; nStack < 2; ++nStack) {
     if (!(nStack == 0 ? lCurl : lObject)) continue;
     const auto tStart = Clock::now();
-    StackOutcome outcome = nStack == 0 ? sendOverCurl(request) : sendOverRequestObject(request);
+    std::optional<ScopedTransportPolicy> shortened;
+    std::optional<std::chrono::milliseconds> nLimit;
+    if (tDeadline) {
+      // The stall rule ends a silent transfer a window on, and the stacks
+      // look at it an eighth of a window apart; the hard limit ends one that
+      // keeps trickling.
+      nLimit = waitFor(nStacksLeft) * 9 / 10;
+      TransportPolicy stackPolicy = transportPolicy();
+      stackPolicy.nStallWindow = std::min(stackPolicy.nStallWindow, *nLimit * 4 / 5);
+      shortened.emplace(stackPolicy);
+    }
+    --nStacksLeft;
+    StackOutcome outcome =
+        nStack == 0 ? sendOverCurl(request, nLimit)
+                    : sendOverRequestObject(
+                          request, nLimit ? std::optional(tStart + *nLimit) : std::nullopt);
+    shortened.reset();
     const std::string cStep = "request " + outcome.cStack;
     for (std::string* pText : {&outcome.cError, &outcome.cContentType, &outcome.cLocation,
                                &outcome.cChallenge, &outcome.cDate})
@@ -341,18 +382,30 @@ void Diagnosis::compareStep() {
 
 void Diagnosis::verdictWhenWell() {
   const StackOutcome* pAnswer = firstAnswer();
-  report.lOk = true;
-  report.nExitCode = kDiagAllWell;
   std::vector<std::string> aTimes;
   for (const StackOutcome& outcome : report.aStacks)
     aTimes.push_back(secondsOf(outcome.nTotalMs));
   const std::string cOver = report.aStacks.size() == 2 ? "both stacks" : stackName(*pAnswer);
-  report.cVerdict = "OK: the service answered " + std::to_string(pAnswer->nStatus) + " with " +
-                    groupedNumber(recordCount(readReply(pAnswer->uBody.str()).hReply)) +
-                    " records over " + cOver + " (" + joined(aTimes, " / ") + ")";
+  const std::string cAnswered = "the service answered " + std::to_string(pAnswer->nStatus) +
+                                " with " +
+                                groupedNumber(recordCount(readReply(pAnswer->uBody.str()).hReply)) +
+                                " records over " + cOver + " (" + joined(aTimes, " / ") + ")";
+  if (report.certificate && report.certificate->nDaysLeft < kCertificateWarningDays) {
+    report.eState = DiagState::Warning;
+    report.nExitCode = kDiagWarning;
+    report.cVerdict = "WARNING: the certificate of " + cHost + " expires on " +
+                      report.certificate->cNotAfter + ", in " +
+                      std::to_string(report.certificate->nDaysLeft) + " days; " + cAnswered;
+    return;
+  }
+  report.lOk = true;
+  report.eState = DiagState::Ok;
+  report.nExitCode = kDiagAllWell;
+  report.cVerdict = "OK: " + cAnswered;
 }
 
 DiagnosisReport Diagnosis::run() {
+  if (options.nTimeout) tDeadline = Clock::now() + *options.nTimeout;
   if (settingsStep() && namesStep() && connectStep() && tlsStep()) {
     requestSteps();
     accountStep();
@@ -366,6 +419,20 @@ DiagnosisReport Diagnosis::run() {
 }
 
 }  // namespace
+
+const char* stateName(DiagState eState) {
+  switch (eState) {
+    case DiagState::Ok:
+      return "OK";
+    case DiagState::Warning:
+      return "WARNING";
+    case DiagState::Critical:
+      return "CRITICAL";
+    case DiagState::Unknown:
+      break;
+  }
+  return "UNKNOWN";
+}
 
 DiagnosisReport runDiagnosis(const DiagnosisOptions& options) {
   return Diagnosis(options).run();

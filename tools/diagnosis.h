@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,15 @@ namespace ws {
 inline constexpr int kDiagAllWell = 0;
 inline constexpr int kDiagServiceFailed = 1;  // reached, but refused or failed
 inline constexpr int kDiagLocalProblem = 2;   // settings, names, network, trust
+inline constexpr int kDiagWarning = 3;        // answered well, with a warning
+
+// A server certificate that ends within this many days is a warning.
+inline constexpr int kCertificateWarningDays = 30;
+
+// The state a monitoring system reads, in the order of its exit codes.
+enum class DiagState { Ok, Warning, Critical, Unknown };
+// "OK", "WARNING", "CRITICAL", "UNKNOWN"
+const char* stateName(DiagState eState);
 
 // One finished step of a diagnosis, as printed.
 struct DiagnosisStep {
@@ -29,7 +40,12 @@ struct StackOutcome {
   bool lAnswered = false;
   std::string cError;  // why no answer came
   int nStatus = 0;
-  double nFirstByteMs = -1;  // below 0 when the stack does not tell
+  // Each phase's end, from the start of the request; below 0 when the stack
+  // does not tell or the phase was not reached.
+  double nDnsMs = -1;
+  double nConnectMs = -1;
+  double nTlsMs = -1;
+  double nFirstByteMs = -1;
   double nTotalMs = 0;
   std::uint64_t nBytes = 0;
   std::string cContentType;
@@ -51,18 +67,31 @@ struct DiagnosisOptions {
   std::string cProbeHost;
   std::filesystem::path settingsFile;
   StackChoice eStacks = StackChoice::Both;
+  // A bound on the whole run: each wait is shortened so that the run ends
+  // within it, and reports what it got by then.
+  std::optional<std::chrono::milliseconds> nTimeout;
   // Called as each step finishes.
   std::function<void(const DiagnosisStep&)> onStep;
+};
+
+// The server certificate's end, when the TLS step saw it.
+struct CertificateLife {
+  std::string cNotAfter;  // YYYY-MM-DD
+  std::int64_t nNotAfterEpoch = 0;
+  int nDaysLeft = 0;
 };
 
 // The whole diagnosis: the steps, what each stack got, and the verdict.
 struct DiagnosisReport {
   std::vector<DiagnosisStep> aSteps;
   std::vector<StackOutcome> aStacks;
-  bool lOk = false;
+  bool lOk = false;  // the state is OK
   std::string cVerdict;
+  std::string cFailedStep;  // the first step that failed; empty when none did
+  DiagState eState = DiagState::Unknown;
   int nExitCode = kDiagLocalProblem;
   bool lSameAnswer = false;
+  std::optional<CertificateLife> certificate;
 };
 
 // Runs the steps in order: settings, names, connection, TLS, the request over

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <algorithm>
 #include <chrono>
 
 #include "app/recupera_info_curl.h"
@@ -36,13 +37,17 @@ std::string headerValue(CURL* pEasy, const char* cName) {
   return pHeader->value;
 }
 
-double msOf(curl_off_t nMicroseconds) {
+// A phase's end as libcurl tells it; 0 means the phase was not reached.
+double phaseMs(CURL* pEasy, CURLINFO eInfo) {
+  curl_off_t nMicroseconds = 0;
+  if (curl_easy_getinfo(pEasy, eInfo, &nMicroseconds) != CURLE_OK || nMicroseconds <= 0) return -1;
   return static_cast<double>(nMicroseconds) / 1000.0;
 }
 
 }  // namespace
 
-StackOutcome sendOverCurl(const ServiceRequest& request) {
+StackOutcome sendOverCurl(const ServiceRequest& request,
+                          std::optional<std::chrono::milliseconds> nLimit) {
   StackOutcome outcome;
   outcome.cStack = "curl";
   CurlHandle HCURL;
@@ -52,13 +57,14 @@ StackOutcome sendOverCurl(const ServiceRequest& request) {
   }
   const Value AHEADERS = curlHeaderArray(request);
   prepareCurlTransfer(HCURL, request, AHEADERS);
-  const int nCode = HCURL.perform();
   CURL* pEasy = HCURL.easy();
-  curl_off_t nFirst = 0;
-  curl_off_t nTotal = 0;
-  curl_easy_getinfo(pEasy, CURLINFO_STARTTRANSFER_TIME_T, &nFirst);
-  curl_easy_getinfo(pEasy, CURLINFO_TOTAL_TIME_T, &nTotal);
-  outcome.nTotalMs = msOf(nTotal);
+  if (nLimit) curl_easy_setopt(pEasy, CURLOPT_TIMEOUT_MS, static_cast<long>(nLimit->count()));
+  const int nCode = HCURL.perform();
+  outcome.nDnsMs = phaseMs(pEasy, CURLINFO_NAMELOOKUP_TIME_T);
+  outcome.nConnectMs = phaseMs(pEasy, CURLINFO_CONNECT_TIME_T);
+  outcome.nTlsMs = phaseMs(pEasy, CURLINFO_APPCONNECT_TIME_T);
+  outcome.nFirstByteMs = phaseMs(pEasy, CURLINFO_STARTTRANSFER_TIME_T);
+  outcome.nTotalMs = std::max(0.0, phaseMs(pEasy, CURLINFO_TOTAL_TIME_T));
   if (nCode != CURLE_OK) {
     outcome.cError = curl_easy_strerror(static_cast<CURLcode>(nCode));
     if (const std::string cWhy = HCURL.policyProblem(); !cWhy.empty())
@@ -67,7 +73,6 @@ StackOutcome sendOverCurl(const ServiceRequest& request) {
     return outcome;
   }
   outcome.lAnswered = true;
-  outcome.nFirstByteMs = msOf(nFirst);
   long nStatus = 0;
   curl_easy_getinfo(pEasy, CURLINFO_RESPONSE_CODE, &nStatus);
   outcome.nStatus = static_cast<int>(nStatus);
@@ -85,16 +90,21 @@ StackOutcome sendOverCurl(const ServiceRequest& request) {
   return outcome;
 }
 
-StackOutcome sendOverRequestObject(const ServiceRequest& request) {
+StackOutcome sendOverRequestObject(const ServiceRequest& request,
+                                   std::optional<std::chrono::steady_clock::time_point> tDeadline) {
   StackOutcome outcome;
   outcome.cStack = "object";
-  HttpExchangeRequest exchange{"POST", request.CENDPOINT, {}, true, request.ENVIAR};
+  HttpExchangeRequest exchange{"POST", request.CENDPOINT, {}, true, request.ENVIAR, tDeadline};
   for (const HeaderField& header : automationHeaders(request))
     exchange.aHeaders.emplace_back(header.cName, header.cValue);
   const auto tStart = std::chrono::steady_clock::now();
   HttpExchangeResult answer = exchangeHttp(exchange);
   outcome.nTotalMs =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tStart).count();
+  outcome.nDnsMs = answer.facts.nHostFoundMs;
+  outcome.nConnectMs = answer.facts.nConnectedMs;
+  outcome.nTlsMs = answer.facts.nEncryptedMs;
+  outcome.nFirstByteMs = answer.facts.nFirstByteMs;
   if (answer.eFailure != HttpExchangeFailure::None) {
     outcome.cError = answer.cFailureText;
     return outcome;

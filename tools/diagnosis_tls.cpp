@@ -75,6 +75,8 @@ CertificateFacts factsOf(X509* pCert) {
   int nSeconds = 0;
   if (ASN1_TIME_diff(&nDays, &nSeconds, nullptr, X509_get0_notAfter(pCert)) == 1)
     facts.nDaysLeft = nDays - (nDays <= 0 && nSeconds < 0 ? 1 : 0);
+  if (std::tm when{}; ASN1_TIME_to_tm(X509_get0_notAfter(pCert), &when) == 1)
+    facts.nNotAfterEpoch = timegm(&when);
   return facts;
 }
 

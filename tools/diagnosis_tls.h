@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ struct CertificateFacts {
   std::string cIssuer;
   std::string cNotBefore;  // YYYY-MM-DD
   std::string cNotAfter;   // YYYY-MM-DD
-  int nDaysLeft = 0;       // below 0 once expired
+  std::int64_t nNotAfterEpoch = 0;
+  int nDaysLeft = 0;  // below 0 once expired
 };
 
 // Why the chain is not trusted, for the causes a user can act on.

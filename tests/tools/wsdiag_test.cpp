@@ -16,8 +16,8 @@
 #include "testing/https_test_service.h"
 #include "testing/service_account.h"
 #include "tests/support/scoped_cert_file.h"
-#include "testing/service_account.h"
 #include "tests/support/tool_output.h"
+#include "tests/tools/wsdiag_fixture.h"
 #include "tools/diagnosis.h"
 #include "tools/diagnosis_text.h"
 
@@ -31,25 +31,11 @@
 namespace ws {
 namespace {
 
-const ServiceAccount kAccount{"ana.núñez", "Clave-Ñandú-2026"};
-constexpr std::chrono::milliseconds kWindow{1500};
-
-// A reply shaped like the service's: a map whose main key holds records,
-// with accented text in raw UTF-8 and in \u escapes.
-std::string invoices(const std::string& cThirdClient = "Peñalara S.L.") {
-  std::string cBody = R"({"estado":"ok","facturas":[)";
-  const std::string aClients[] = {"Construcciones \u00c1vila", "Café Niño y Cía", cThirdClient};
-  for (int n = 0; n < 3; ++n)
-    cBody += (n ? "," : "") + std::string(R"({"numero":)") + std::to_string(1001 + n) +
-             R"(,"cliente":")" + aClients[n] + R"(","total":1234.5)" + std::to_string(n) +
-             R"(,"lineas":[{"concepto":"Revisi\u00f3n","importe":99.90}]})";
-  return cBody + "]}";
-}
-
-ScriptedReply answer(int nStatus, std::string cBody, std::vector<std::string> aExtra = {}) {
-  return {nStatus, "application/json; charset=utf-8", std::move(cBody), ReplyFault::None,
-          std::move(aExtra)};
-}
+using test::answer;
+using test::invoices;
+using test::WsdiagRun;
+const ServiceAccount& kAccount = test::kDiagAccount;
+constexpr std::chrono::milliseconds kWindow = test::kDiagWindow;
 
 enum class Where { Service, ClosedPort, InvalidName };
 
@@ -175,16 +161,6 @@ std::uint16_t closedPort() {
   return ntohs(address.sin_port);
 }
 
-// A settings file with the test's account in a folder of its own.
-class WsdiagRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::ofstream(folder.filePath("wscheck.ini").toStdString())
-        << "[account]\nuser=" << kAccount.cUser << "\npassword=" << kAccount.cPassword << "\n";
-  }
-  QTemporaryDir folder;
-};
-
 class WsdiagSteps : public WsdiagRun, public ::testing::WithParamInterface<DiagCase> {};
 
 TEST_P(WsdiagSteps, failsAtTheStepThatNamesTheCause) {
@@ -201,14 +177,11 @@ TEST_P(WsdiagSteps, failsAtTheStepThatNamesTheCause) {
   policy.nStallWindow = kWindow;
   const ScopedTransportPolicy shortWindow(policy);
 
-  DiagnosisOptions options;
-  options.cEndpoint =
-      c.eWhere == Where::Service ? service.url()
-      : c.eWhere == Where::ClosedPort
-          ? "https://localhost:" + std::to_string(closedPort()) + "/factura/ws_msvc.php"
-          : "https://facturas.invalid/factura/ws_msvc.php";
-  options.cProbeHost = "localhost";
-  options.settingsFile = folder.filePath("wscheck.ini").toStdString();
+  DiagnosisOptions options =
+      optionsFor(c.eWhere == Where::Service ? service.url()
+                 : c.eWhere == Where::ClosedPort
+                     ? "https://localhost:" + std::to_string(closedPort()) + "/factura/ws_msvc.php"
+                     : "https://facturas.invalid/factura/ws_msvc.php");
   std::string cPrinted;
   options.onStep = [&](const DiagnosisStep& step) { cPrinted += stepLine(step) + "\n"; };
   const DiagnosisReport report = runDiagnosis(options);
@@ -253,10 +226,7 @@ TEST_F(WsdiagRun, goodRunDescribesBothStacksAndTheReply) {
   serviceOptions.defaultReply = answer(200, "\xEF\xBB\xBF" + invoices());
   HttpsTestService service(serviceOptions);
   const ScopedCertFile trust(service.caFile().string());
-  DiagnosisOptions options;
-  options.cEndpoint = service.url();
-  options.cProbeHost = "localhost";
-  options.settingsFile = folder.filePath("wscheck.ini").toStdString();
+  const DiagnosisOptions options = optionsFor(service.url());
   const DiagnosisReport report = runDiagnosis(options);
   ASSERT_EQ(report.nExitCode, 0) << report.cVerdict;
   ASSERT_EQ(report.aStacks.size(), 2u);
@@ -283,11 +253,8 @@ TEST_F(WsdiagRun, goodRunDescribesBothStacksAndTheReply) {
 
 TEST_F(WsdiagRun, missingAccountIsALocalProblemAndSendsNothing) {
   HttpsTestService service;
-  std::ofstream(folder.filePath("wscheck.ini").toStdString()) << "[account]\nuser=ana\n";
-  DiagnosisOptions options;
-  options.cEndpoint = service.url();
-  options.cProbeHost = "localhost";
-  options.settingsFile = folder.filePath("wscheck.ini").toStdString();
+  std::ofstream(settingsFile()) << "[account]\nuser=ana\n";
+  const DiagnosisOptions options = optionsFor(service.url());
   const DiagnosisReport report = runDiagnosis(options);
   EXPECT_EQ(report.nExitCode, 2);
   ASSERT_EQ(report.aSteps.size(), 1u);
