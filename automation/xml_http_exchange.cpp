@@ -175,6 +175,7 @@ class Exchange {
     socket.abort();
 
     facts.lHeadReceived = reader.headReceived();
+    facts.nReceivedBytes = reader.bytesReceived();
     facts.nBodyBytes = reader.body().size();
     facts.nAnnouncedBytes = reader.announcedBodyBytes();
     if (result) {

@@ -42,6 +42,7 @@ enum class HttpExchangeFailure {
 // was not reached).
 struct HttpExchangeFacts {
   bool lHeadReceived = false;
+  std::uint64_t nReceivedBytes = 0;  // head and body as they came on the wire
   std::uint64_t nBodyBytes = 0;
   std::int64_t nAnnouncedBytes = -1;  // the Content-Length; below 0 when none
   double nHostFoundMs = -1;

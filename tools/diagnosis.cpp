@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "net/internet_probe.h"
 #include "net/transport_policy.h"
+#include "tools/diagnosis_arrival.h"
 #include "tools/diagnosis_network.h"
 #include "tools/diagnosis_reply.h"
 #include "tools/diagnosis_stacks.h"
@@ -192,7 +193,13 @@ bool Diagnosis::tlsStep() {
       std::string(std::getenv("SSL_CERT_FILE") ? " plus SSL_CERT_FILE" : "") + ")";
   if (!tls.lHandshake)
     return finish("TLS", false, tStart, "handshake failed: " + tls.cError,
-                  "the TLS handshake with " + cHost + " failed: " + tls.cError, kDiagLocalProblem);
+                  tls.lNotTls ? "port " + std::to_string(nPort) + " of " + cHost +
+                                    " answers without TLS (plain HTTP or another protocol); "
+                                    "check the endpoint's port"
+                  : tls.lTimedOut ? "the TLS handshake with " + cHost + " failed: " + tls.cError
+                                  : "the TLS handshake with " + cHost +
+                                        " failed; the TLS step's detail tells how",
+                  kDiagLocalProblem);
   std::string cDetail = tls.cProtocol + ", " + tls.cCipher;
   for (std::size_t n = 0; n < tls.aChain.size(); ++n) {
     const CertificateFacts& cert = tls.aChain[n];
@@ -204,7 +211,7 @@ bool Diagnosis::tlsStep() {
   if (!policy.cTrustProblem.empty()) cDetail += "; SSL_CERT_FILE: " + policy.cTrustProblem;
   const CertificateFacts leaf = tls.aChain.empty() ? CertificateFacts{} : tls.aChain.front();
   if (tls.eTrust != TrustFault::None) {
-    std::string cWhy = "the certificate of " + cHost + " is not trusted: " + tls.cVerifyText;
+    std::string cWhy = "the certificate of " + cHost + " is not trusted";
     if (tls.eTrust == TrustFault::Expired)
       cWhy = "the certificate of " + cHost + " expired on " + leaf.cNotAfter + " (" +
              std::to_string(-leaf.nDaysLeft) + " days ago)";
@@ -212,7 +219,9 @@ bool Diagnosis::tlsStep() {
       cWhy = "the certificate of " + cHost + " is self-signed and not in " + cTrust +
              "; name its authority in SSL_CERT_FILE";
     else if (tls.eTrust == TrustFault::UnknownIssuer)
-      cWhy += "; its authority is not in " + cTrust + ": name it in SSL_CERT_FILE";
+      cWhy += ": its authority is not in " + cTrust + "; name it in SSL_CERT_FILE";
+    else
+      cWhy += "; the TLS step's detail tells why";
     return finish("TLS", false, tStart, cDetail + "; verification: " + tls.cVerifyText, cWhy,
                   kDiagLocalProblem);
   }
@@ -241,8 +250,30 @@ std::string clockWarning(const std::string& cDate) {
          ")";
 }
 
-std::string stackName(const StackOutcome& outcome) {
-  return outcome.cStack == "curl" ? "libcurl" : "the request object";
+// Where a redirect points, judged against the endpoint: wscheck follows
+// none, so the useful word is whether the target is the endpoint itself (a
+// loop only the service can mend) or another address.
+std::string redirectVerdict(const QUrl& endpoint, const StackOutcome& outcome) {
+  const std::string cStatus = " (" + std::to_string(outcome.nStatus) + ")";
+  if (outcome.cLocation.empty())
+    return "the service answers with a redirect" + cStatus +
+           " without saying where to; the service must answer itself";
+  const QUrl target = endpoint.resolved(QUrl(QString::fromStdString(outcome.cLocation)));
+  const std::string cTarget = oneLine(target.toString().toStdString(), 300);
+  if (target.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash) ==
+      endpoint.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash))
+    return "the service redirects to " + cTarget + cStatus +
+           ", the very address asked (a redirect loop); only the service can mend it";
+  const std::string cNever = "; wscheck never follows a redirect";
+  if (target.scheme() != "https")
+    return "the service redirects to " + cTarget + cStatus + ", which is not https" + cNever;
+  if (target.host().compare(endpoint.host(), Qt::CaseInsensitive) != 0 ||
+      target.port(443) != endpoint.port(443))
+    return "the service redirects to another host, " + target.host().toStdString() + ": " +
+           cTarget + cStatus + cNever +
+           ", so wscheck reaches the service only once it is built with that endpoint";
+  return "the service redirects to " + cTarget + cStatus + " on the same host" + cNever +
+         ", so wscheck reaches the service only once it is built with that endpoint";
 }
 
 void Diagnosis::requestSteps() {
@@ -275,22 +306,18 @@ void Diagnosis::requestSteps() {
       *pText = secrets.scrub(oneLine(*pText, 300));
     report.aStacks.push_back(outcome);
     if (!outcome.lAnswered) {
-      finish(cStep, false, tStart, outcome.cError,
-             stackName(outcome) + " got no answer: " + outcome.cError);
+      finish(cStep, false, tStart,
+             arrivalText(outcome) + "; " + stackName(outcome) + " said: " + outcome.cError,
+             faultVerdict(outcome));
       continue;
     }
-    std::string cDetail = "status " + std::to_string(outcome.nStatus) + ", first byte " +
-                          (outcome.nFirstByteMs < 0 ? std::string("not told")
-                                                    : millisecondsText(outcome.nFirstByteMs)) +
-                          ", total " + millisecondsText(outcome.nTotalMs) + ", " +
-                          groupedNumber(outcome.nBytes) + " bytes, " +
+    std::string cDetail = arrivalText(outcome) + ", " +
                           (outcome.cContentType.empty() ? "no content type" : outcome.cContentType);
     cDetail += clockWarning(outcome.cDate);
     if (outcome.nStatus >= 300 && outcome.nStatus < 400) {
       const std::string cTo = outcome.cLocation.empty() ? "" : " to " + outcome.cLocation;
       finish(cStep, false, tStart, cDetail + "; redirect" + cTo + " not followed",
-             "the service redirects" + cTo + " (" + std::to_string(outcome.nStatus) +
-                 "); wscheck never follows a redirect: build it with the endpoint it names");
+             redirectVerdict(endpoint, outcome));
       continue;
     }
     finish(cStep, true, tStart, cDetail);
@@ -328,6 +355,8 @@ void Diagnosis::replyStep() {
       stackName(*pAnswer) + ": " +
       (reading.lWhole ? "decoded, " : "not whole: " + reading.cWhere + "; kept ") +
       shapeSummary(reading.hReply);
+  if (const MainArray main = mainArray(reading.hReply); !main.cKey.empty())
+    cDetail += "; " + groupedNumber(main.nRecords) + " records under " + main.cKey;
   if (pAnswer->lByteOrderMark) cDetail += "; a byte-order mark starts it (dropped)";
   const std::string cCharset = charsetOf(pAnswer->cContentType);
   cDetail +=
@@ -339,9 +368,11 @@ void Diagnosis::replyStep() {
   }
   if (pAnswer->nStatus < 200 || pAnswer->nStatus >= 300) {
     std::string cMessage = messageOf(reading.hReply);
+    const bool lRejected = pAnswer->nStatus >= 400 && pAnswer->nStatus < 500;
     finish("reply", false, tStart, cDetail,
            "the service answered " + std::to_string(pAnswer->nStatus) +
-               (cMessage.empty() ? "" : ": \"" + cMessage + "\"") + "; the service failed");
+               (cMessage.empty() ? "" : ": \"" + cMessage + "\"") +
+               (lRejected ? "; the service rejected the request" : "; the service failed"));
     return;
   }
   finish("reply", true, tStart, cDetail);
@@ -354,7 +385,10 @@ void Diagnosis::compareStep() {
   const StackOutcome& object = report.aStacks[1];
   if (!curl.lAnswered || !object.lAnswered) {
     report.lSameAnswer = false;
-    finish("compare", false, tStart, "only one stack got an answer");
+    finish("compare", false, tStart,
+           !curl.lAnswered && !object.lAnswered
+               ? "neither stack got a whole answer"
+               : "only " + stackName(curl.lAnswered ? curl : object) + " got a whole answer");
     return;
   }
   if (curl.nStatus != object.nStatus) {
@@ -386,10 +420,10 @@ void Diagnosis::verdictWhenWell() {
   for (const StackOutcome& outcome : report.aStacks)
     aTimes.push_back(secondsOf(outcome.nTotalMs));
   const std::string cOver = report.aStacks.size() == 2 ? "both stacks" : stackName(*pAnswer);
-  const std::string cAnswered = "the service answered " + std::to_string(pAnswer->nStatus) +
-                                " with " +
-                                groupedNumber(recordCount(readReply(pAnswer->uBody.str()).hReply)) +
-                                " records over " + cOver + " (" + joined(aTimes, " / ") + ")";
+  const std::string cAnswered =
+      "the service answered " + std::to_string(pAnswer->nStatus) + " with " +
+      groupedNumber(mainArray(readReply(pAnswer->uBody.str()).hReply).nRecords) + " records over " +
+      cOver + " (" + joined(aTimes, " / ") + ")";
   if (report.certificate && report.certificate->nDaysLeft < kCertificateWarningDays) {
     report.eState = DiagState::Warning;
     report.nExitCode = kDiagWarning;
@@ -419,6 +453,38 @@ DiagnosisReport Diagnosis::run() {
 }
 
 }  // namespace
+
+const char* faultName(StackFault eFault) {
+  switch (eFault) {
+    case StackFault::None:
+      return "none";
+    case StackFault::Connect:
+      return "connect";
+    case StackFault::Tls:
+      return "tls";
+    case StackFault::NotTls:
+      return "not_tls";
+    case StackFault::NothingArrived:
+      return "nothing_arrived";
+    case StackFault::Stalled:
+      return "stalled";
+    case StackFault::CutShort:
+      return "cut_short";
+    case StackFault::HeadTooLarge:
+      return "head_too_large";
+    case StackFault::CodingRefused:
+      return "coding_refused";
+    case StackFault::PastCap:
+      return "past_cap";
+    case StackFault::ClosedWithoutAnswer:
+      return "closed_without_answer";
+    case StackFault::RunBound:
+      return "run_bound";
+    case StackFault::Other:
+      break;
+  }
+  return "other";
+}
 
 const char* stateName(DiagState eState) {
   switch (eState) {

@@ -34,12 +34,39 @@ struct DiagnosisStep {
   std::string cDetail;
 };
 
+// Why a stack got no whole answer, as far as what arrived tells.
+enum class StackFault {
+  None,
+  Connect,              // no connection (refused, unreachable, no name, the proxy)
+  Tls,                  // the handshake failed or the certificate was refused
+  NotTls,               // the port answers, but not in TLS
+  NothingArrived,       // not a byte within the stall window
+  Stalled,              // the head, then too little of the body
+  CutShort,             // the connection ended before the body was whole
+  HeadTooLarge,         // the answer's head passed the bound of both stacks
+  CodingRefused,        // a content or transfer coding the policy refuses
+  PastCap,              // the body passed the reply size cap
+  ClosedWithoutAnswer,  // the connection ended before any answer
+  RunBound,             // the time allowed for the run ended it
+  Other,
+};
+// "cut_short", "nothing_arrived", …; "none" for None.
+const char* faultName(StackFault eFault);
+
 // What one HTTP stack made of the service request.
 struct StackOutcome {
   std::string cStack;  // "curl" or "object"
   bool lAnswered = false;
-  std::string cError;  // why no answer came
+  std::string cError;  // why no answer came, as the stack put it
+  StackFault eFault = StackFault::None;
+  // What arrived, whole answer or not: the status once the status line came,
+  // whether the head came whole, the body's bytes and the length the head
+  // announced (below 0 when none).
   int nStatus = 0;
+  bool lHeadReceived = false;
+  std::int64_t nAnnouncedBytes = -1;
+  // The stall window the stack ran under.
+  double nWindowMs = 0;
   // Each phase's end, from the start of the request; below 0 when the stack
   // does not tell or the phase was not reached.
   double nDnsMs = -1;
@@ -47,7 +74,7 @@ struct StackOutcome {
   double nTlsMs = -1;
   double nFirstByteMs = -1;
   double nTotalMs = 0;
-  std::uint64_t nBytes = 0;
+  std::uint64_t nBytes = 0;  // of the body, as far as it came
   std::string cContentType;
   std::string cLocation;   // a redirect's target, when the stack tells
   std::string cChallenge;  // WWW-Authenticate, when the stack tells

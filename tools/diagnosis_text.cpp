@@ -105,12 +105,18 @@ nlohmann::ordered_json stackJson(const StackOutcome& outcome) {
                       {"tls_ms", msOrNull(outcome.nTlsMs)},
                       {"first_byte_ms", msOrNull(outcome.nFirstByteMs)},
                       {"total_ms", outcome.nTotalMs}};
+  stack["status"] = outcome.nStatus > 0 ? nlohmann::ordered_json(outcome.nStatus)
+                                        : nlohmann::ordered_json(nullptr);
+  stack["head_received"] = outcome.lHeadReceived;
+  stack["announced_bytes"] = outcome.nAnnouncedBytes < 0
+                                 ? nlohmann::ordered_json(nullptr)
+                                 : nlohmann::ordered_json(outcome.nAnnouncedBytes);
+  stack["first_byte_ms"] = msOrNull(outcome.nFirstByteMs);
   if (!outcome.lAnswered) {
+    stack["fault"] = faultName(outcome.eFault);
     stack["error"] = oneLine(outcome.cError);
     return stack;
   }
-  stack["status"] = outcome.nStatus;
-  stack["first_byte_ms"] = msOrNull(outcome.nFirstByteMs);
   stack["content_type"] = oneLine(outcome.cContentType, 200);
   stack["sha256"] = outcome.cSha256;
   stack["byte_order_mark"] = outcome.lByteOrderMark;

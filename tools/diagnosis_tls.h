@@ -26,7 +26,9 @@ enum class TrustFault { None, Expired, SelfSigned, UnknownIssuer, Other };
 // transport policy's trust.
 struct TlsFacts {
   bool lHandshake = false;
-  std::string cError;  // why the handshake failed
+  std::string cError;      // why the handshake failed
+  bool lNotTls = false;    // the server answered, but not in TLS
+  bool lTimedOut = false;  // no TLS answer within the window
   std::string cProtocol;
   std::string cCipher;
   std::vector<CertificateFacts> aChain;  // the server's certificate first
