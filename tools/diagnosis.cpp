@@ -100,6 +100,17 @@ bool Diagnosis::finish(std::string cStep, bool lOk, Clock::time_point tStart, st
 bool Diagnosis::settingsStep() {
   const auto tStart = Clock::now();
   const std::string cFile = options.settingsFile.string();
+  std::error_code error;
+  if (!options.aSettingsPlaces.empty() && !std::filesystem::exists(options.settingsFile, error)) {
+    std::vector<std::string> aPlaces;
+    for (const std::filesystem::path& place : options.aSettingsPlaces)
+      aPlaces.push_back(place.string());
+    return finish("settings", false, tStart,
+                  "no settings file: wscheck looks for it at " + joined(aPlaces, ", then at ") +
+                      ", and none is there; wscheck makes the user's from its template at its "
+                      "first start",
+                  {}, kDiagLocalProblem);
+  }
   const AccountSettings settings = readAccountSettings(options.settingsFile);
   if (!settings.account)
     return finish("settings", false, tStart, settings.cError, {}, kDiagLocalProblem);

@@ -93,6 +93,9 @@ struct DiagnosisOptions {
   std::string cEndpoint;  // an https URL
   std::string cProbeHost;
   std::filesystem::path settingsFile;
+  // The places wscheck looks for its settings, in its order, so that a
+  // missing file can be told with where it was looked for.
+  std::vector<std::filesystem::path> aSettingsPlaces;
   StackChoice eStacks = StackChoice::Both;
   // A bound on the whole run: each wait is shortened so that the run ends
   // within it, and reports what it got by then.

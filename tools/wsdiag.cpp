@@ -23,6 +23,7 @@
 
 #include "app/service_request.h"
 #include "app/settings.h"
+#include "app/settings_file.h"
 #include "net/internet_probe.h"
 #include "platform/program_command_line.h"
 #include "tools/diagnosis.h"
@@ -132,7 +133,9 @@ int main(int argc, char** argv) {
   ws::DiagnosisOptions options;
   options.cEndpoint = cEndpoint;
   options.cProbeHost = std::string(ws::probeHost());
-  options.settingsFile = ws::settingsPath();
+  const ws::SettingsPlaces places = ws::settingsPlaces();
+  options.settingsFile = ws::chosenSettingsFile(places);
+  options.aSettingsPlaces = {places.besideProgram, places.userFile};
   options.eStacks = *eStacks;
   options.nTimeout = nTimeout;
   // Lines as steps finish are for people: a monitor reads one line, or none.

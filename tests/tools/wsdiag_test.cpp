@@ -465,6 +465,22 @@ TEST_F(WsdiagRun, missingAccountIsALocalProblemAndSendsNothing) {
   EXPECT_EQ(service.connections(), 0);
 }
 
+// Without a file, the verdict names every place wscheck looks, in its order.
+TEST_F(WsdiagRun, missingSettingsFileNamesTheSearchOrder) {
+  DiagnosisOptions options = optionsFor("https://localhost:9/factura/ws_msvc.php");
+  const std::filesystem::path beside = folder.filePath("bin/wscheck.ini").toStdString();
+  const std::filesystem::path user = folder.filePath("config/wscheck/wscheck.ini").toStdString();
+  options.settingsFile = user;
+  options.aSettingsPlaces = {beside, user};
+  const DiagnosisReport report = runDiagnosis(options);
+  EXPECT_EQ(report.eState, DiagState::Unknown);
+  EXPECT_EQ(report.cFailedStep, "settings");
+  EXPECT_NE(report.cVerdict.find("looks for it at " + beside.string() + ", then at " +
+                                 user.string() + ", and none is there"),
+            std::string::npos)
+      << report.cVerdict;
+}
+
 using test::ToolRun;
 
 ToolRun wsdiag(const QStringList& args) {
