@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "app/query_texts.h"
@@ -13,6 +15,7 @@
 #include "net/internet_probe.h"
 #include "net/transport_policy.h"
 #include "tools/diagnosis_arrival.h"
+#include "tools/diagnosis_monitoring.h"
 #include "tools/diagnosis_network.h"
 #include "tools/diagnosis_reply.h"
 #include "tools/diagnosis_stacks.h"
@@ -45,6 +48,7 @@ class Diagnosis {
   void accountStep();
   void replyStep();
   void compareStep();
+  void shapeStep();
   void verdictWhenWell();
 
   // Records a finished step; a failing one gives the verdict when it is the
@@ -425,6 +429,52 @@ void Diagnosis::compareStep() {
              (cAt ? ", first differing at " + *cAt : ""));
 }
 
+void Diagnosis::shapeStep() {
+  if (options.baselineFile.empty() || !report.cVerdict.empty()) return;
+  const auto tStart = Clock::now();
+  const StackOutcome* pAnswer = firstAnswer();
+  const ReplyShape shape = replyShape(readReply(pAnswer->uBody.str()).hReply);
+  const std::string cFile = options.baselineFile.string();
+  std::error_code error;
+  if (!std::filesystem::exists(options.baselineFile, error)) {
+    const std::string cProblem = replaceFileWhole(options.baselineFile, shapeText(shape));
+    if (!cProblem.empty()) {
+      finish("shape", false, tStart, "cannot save the baseline: " + cProblem, {},
+             kDiagLocalProblem);
+      report.eState = DiagState::Unknown;
+      return;
+    }
+    finish("shape", true, tStart,
+           "baseline saved to " + cFile + " (" + std::to_string(shape.kinds.size()) + " paths)");
+    return;
+  }
+  std::ifstream in(options.baselineFile, std::ios::binary);
+  const std::string cText((std::istreambuf_iterator<char>(in)), {});
+  std::string cWhy;
+  const std::optional<ReplyShape> baseline = in.bad() ? std::nullopt : readShapeText(cText, cWhy);
+  if (!baseline) {
+    // The file is left as it is: it may be the one an administrator meant.
+    finish("shape", false, tStart,
+           "cannot read the baseline " + cFile + ": " + (cWhy.empty() ? "read error" : cWhy), {},
+           kDiagLocalProblem);
+    report.eState = DiagState::Unknown;
+    return;
+  }
+  report.drift = shapeDrift(*baseline, shape);
+  if (report.drift->empty()) {
+    finish("shape", true, tStart,
+           "as the baseline " + cFile + " (" + std::to_string(shape.kinds.size()) + " paths)");
+    return;
+  }
+  const std::string cDrift =
+      "the reply's shape moved from the baseline: " + driftText(*report.drift);
+  report.aWarnings.push_back(cDrift);
+  report.aSteps.push_back({"shape", false,
+                           std::chrono::duration<double, std::milli>(Clock::now() - tStart).count(),
+                           secrets.scrub(oneLine(cDrift + " (" + cFile + ")"))});
+  if (options.onStep) options.onStep(report.aSteps.back());
+}
+
 void Diagnosis::verdictWhenWell() {
   const StackOutcome* pAnswer = firstAnswer();
   std::vector<std::string> aTimes;
@@ -435,12 +485,16 @@ void Diagnosis::verdictWhenWell() {
       "the service answered " + std::to_string(pAnswer->nStatus) + " with " +
       groupedNumber(mainArray(readReply(pAnswer->uBody.str()).hReply).nRecords) + " records over " +
       cOver + " (" + joined(aTimes, " / ") + ")";
-  if (report.certificate && report.certificate->nDaysLeft < kCertificateWarningDays) {
+  if (report.certificate && report.certificate->nDaysLeft < kCertificateWarningDays)
+    report.aWarnings.insert(report.aWarnings.begin(),
+                            "the certificate of " + cHost + " expires on " +
+                                report.certificate->cNotAfter + ", in " +
+                                std::to_string(report.certificate->nDaysLeft) + " days");
+  if (!report.aWarnings.empty()) {
     report.eState = DiagState::Warning;
     report.nExitCode = kDiagWarning;
-    report.cVerdict = "WARNING: the certificate of " + cHost + " expires on " +
-                      report.certificate->cNotAfter + ", in " +
-                      std::to_string(report.certificate->nDaysLeft) + " days; " + cAnswered;
+    report.cVerdict =
+        "WARNING: " + secrets.scrub(oneLine(joined(report.aWarnings, "; "))) + "; " + cAnswered;
     return;
   }
   report.lOk = true;
@@ -456,6 +510,7 @@ DiagnosisReport Diagnosis::run() {
     accountStep();
     replyStep();
     compareStep();
+    shapeStep();
     if (report.cVerdict.empty()) verdictWhenWell();
   }
   report.lSameAnswer = report.lSameAnswer && report.aStacks.size() == 2;

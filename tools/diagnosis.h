@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/diagnosis_shape.h"
 #include "values/value.h"
 
 namespace ws {
@@ -96,6 +97,9 @@ struct DiagnosisOptions {
   // The places wscheck looks for its settings, in its order, so that a
   // missing file can be told with where it was looked for.
   std::vector<std::filesystem::path> aSettingsPlaces;
+  // A file keeping the shape of a good reply: made by the first good run,
+  // and compared with by the later ones. Empty for none.
+  std::filesystem::path baselineFile;
   StackChoice eStacks = StackChoice::Both;
   // A bound on the whole run: each wait is shortened so that the run ends
   // within it, and reports what it got by then.
@@ -122,6 +126,10 @@ struct DiagnosisReport {
   int nExitCode = kDiagLocalProblem;
   bool lSameAnswer = false;
   std::optional<CertificateLife> certificate;
+  // Where the reply's shape moved from the baseline's, when one was compared.
+  std::optional<ShapeDrift> drift;
+  // What makes an answered run a WARNING, one line each.
+  std::vector<std::string> aWarnings;
 };
 
 // Runs the steps in order: settings, names, connection, TLS, the request over

@@ -76,6 +76,10 @@ std::string stackLabel(const StackOutcome& outcome) {
   return "stack=\"" + labelValue(outcome.cStack) + "\"";
 }
 
+std::size_t driftedPaths(const ShapeDrift& drift) {
+  return drift.aGone.size() + drift.aNew.size() + drift.aChanged.size();
+}
+
 }  // namespace
 
 int monitoringExitCode(DiagState eState) {
@@ -95,6 +99,9 @@ std::string nagiosLine(const DiagnosisReport& report) {
   if (report.certificate)
     aFigures.push_back("'certificate_days_left'=" + std::to_string(report.certificate->nDaysLeft) +
                        ";" + std::to_string(kCertificateWarningDays) + ":;0:");
+  if (report.drift)
+    aFigures.push_back("'shape_drift_paths'=" + std::to_string(driftedPaths(*report.drift)) +
+                       ";0;;0");
   std::string cLine =
       std::string("WSDIAG ") + stateName(report.eState) + " - " + oneLine(statusText(report));
   if (!aFigures.empty()) cLine += " | " + joined(aFigures, " ");
@@ -134,6 +141,11 @@ std::string prometheusText(const DiagnosisReport& report, std::int64_t nRunEpoch
                "When the server certificate ends, in seconds since the epoch.");
     out.sample("wsdiag_certificate_not_after_seconds", "",
                static_cast<double>(report.certificate->nNotAfterEpoch));
+  }
+  if (report.drift) {
+    out.family("wsdiag_shape_drift_paths",
+               "Paths of the reply gone, new or of another kind than in the baseline.");
+    out.sample("wsdiag_shape_drift_paths", "", static_cast<double>(driftedPaths(*report.drift)));
   }
   out.family("wsdiag_run_timestamp_seconds", "When this run started, in seconds since the epoch.");
   out.sample("wsdiag_run_timestamp_seconds", "", static_cast<double>(nRunEpoch));

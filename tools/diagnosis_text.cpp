@@ -147,7 +147,12 @@ std::string reportJson(const DiagnosisReport& report) {
       {"steps", steps},
       {"stacks", stacks},
       {"same_answer", report.lSameAnswer},
-      {"certificate", certificate}};
+      {"certificate", certificate},
+      {"warnings", report.aWarnings},
+      {"shape_drift", report.drift ? nlohmann::ordered_json{{"gone", report.drift->aGone},
+                                                            {"new", report.drift->aNew},
+                                                            {"changed", report.drift->aChanged}}
+                                   : nlohmann::ordered_json(nullptr)}};
   // Server texts need not be UTF-8; a byte that is not becomes U+FFFD.
   return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

@@ -2,7 +2,7 @@
 // reached, over both of wscheck's HTTP stacks, without a display.
 //
 //   wsdiag [--json | --nagios | --quiet] [--prometheus FILE] [--timeout SECONDS]
-//          [--stack curl|object|both] [--endpoint URL]
+//          [--baseline FILE] [--stack curl|object|both] [--endpoint URL]
 //
 // Exit code 0 when all is well, 1 when the service was reached but refused
 // or failed, 2 for a local problem (settings, names, network, trust), 3 for
@@ -34,7 +34,7 @@ namespace {
 
 constexpr std::string_view kHelp =
     "Usage: wsdiag [--json | --nagios | --quiet] [--prometheus FILE] [--timeout SECONDS]\n"
-    "              [--stack curl|object|both] [--endpoint URL]\n"
+    "              [--baseline FILE] [--stack curl|object|both] [--endpoint URL]\n"
     "\n"
     "Checks, step by step, whether wscheck can reach its invoicing service:\n"
     "the settings file, name resolution, the TCP connection, TLS, the request\n"
@@ -49,6 +49,8 @@ constexpr std::string_view kHelp =
     "                     format, whole, replacing it\n"
     "  --quiet            print nothing; the exit status tells\n"
     "  --timeout SECONDS  end the whole run within SECONDS, with what it got\n"
+    "  --baseline FILE    save the shape of a good reply to FILE when it is not\n"
+    "                     there, else warn where the reply's shape moved from it\n"
     "  --stack WHICH      curl, object or both (the default)\n"
     "  --endpoint URL     an https URL instead of the built-in endpoint\n"
     "  --help             show this text and exit\n"
@@ -58,7 +60,8 @@ constexpr std::string_view kHelp =
     "  0   all is well\n"
     "  1   the service was reached but refused or failed\n"
     "  2   a local problem (settings, names, network, trust)\n"
-    "  3   all answered, with a warning (the certificate ends within 30 days)\n"
+    "  3   all answered, with a warning (the certificate ends within 30 days,\n"
+    "      the reply's shape moved from the baseline)\n"
     "      (with --nagios: 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN)\n"
     "  64  a wrong command line (one line says what is wrong)\n";
 
@@ -98,6 +101,7 @@ int main(int argc, char** argv) {
                                                                        {"quiet"},
                                                                        {"prometheus", true},
                                                                        {"timeout", true},
+                                                                       {"baseline", true},
                                                                        {"stack", true},
                                                                        {"endpoint", true}}},
                                                          argc, argv);
@@ -114,6 +118,9 @@ int main(int argc, char** argv) {
       return ws::rejectCommandLine(
           "wsdiag", "--timeout takes seconds from 1 to 86400, not '" + *cTimeout + "'");
   }
+  const std::optional<std::string> cBaseline = line.value("baseline");
+  if (cBaseline && cBaseline->empty())
+    return ws::rejectCommandLine("wsdiag", "--baseline takes a file name");
   const std::optional<std::string> cMetricsFile = line.value("prometheus");
   if (cMetricsFile && cMetricsFile->empty())
     return ws::rejectCommandLine("wsdiag", "--prometheus takes a file name");
@@ -138,6 +145,7 @@ int main(int argc, char** argv) {
   options.aSettingsPlaces = {places.besideProgram, places.userFile};
   options.eStacks = *eStacks;
   options.nTimeout = nTimeout;
+  if (cBaseline) options.baselineFile = *cBaseline;
   // Lines as steps finish are for people: a monitor reads one line, or none.
   options.onStep = [&](const ws::DiagnosisStep& step) {
     if (lQuiet || lNagios) return;
