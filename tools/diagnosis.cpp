@@ -29,8 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::chrono::minutes kClockSkewLimit{5};
-
 // Runs the steps and keeps the report; the first failing step gives the
 // verdict, and a local problem ends the run there.
 class Diagnosis {
@@ -250,45 +248,6 @@ bool Diagnosis::tlsStep() {
     cDetail += "; warning: the certificate expires on " + leaf.cNotAfter + ", in " +
                std::to_string(leaf.nDaysLeft) + " days";
   return finish("TLS", true, tStart, cDetail);
-}
-
-// The clock warning: the local clock against the server's Date header.
-std::string clockWarning(const std::string& cDate) {
-  if (cDate.empty()) return {};
-  std::tm when{};
-  if (!strptime(cDate.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &when)) return {};
-  const std::time_t tServer = timegm(&when);
-  const auto nSkew = std::chrono::seconds(std::time(nullptr) - tServer);
-  if (std::chrono::abs(nSkew) <= kClockSkewLimit) return {};
-  return "; warning: the local clock is " + std::to_string(std::chrono::abs(nSkew).count()) +
-         " s " + (nSkew.count() > 0 ? "ahead of" : "behind") + " the server's (Date: " + cDate +
-         ")";
-}
-
-// Where a redirect points, judged against the endpoint: wscheck follows
-// none, so the useful word is whether the target is the endpoint itself (a
-// loop only the service can mend) or another address.
-std::string redirectVerdict(const QUrl& endpoint, const StackOutcome& outcome) {
-  const std::string cStatus = " (" + std::to_string(outcome.nStatus) + ")";
-  if (outcome.cLocation.empty())
-    return "the service answers with a redirect" + cStatus +
-           " without saying where to; the service must answer itself";
-  const QUrl target = endpoint.resolved(QUrl(QString::fromStdString(outcome.cLocation)));
-  const std::string cTarget = oneLine(target.toString().toStdString(), 300);
-  if (target.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash) ==
-      endpoint.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash))
-    return "the service redirects to " + cTarget + cStatus +
-           ", the very address asked (a redirect loop); only the service can mend it";
-  const std::string cNever = "; wscheck never follows a redirect";
-  if (target.scheme() != "https")
-    return "the service redirects to " + cTarget + cStatus + ", which is not https" + cNever;
-  if (target.host().compare(endpoint.host(), Qt::CaseInsensitive) != 0 ||
-      target.port(443) != endpoint.port(443))
-    return "the service redirects to another host, " + target.host().toStdString() + ": " +
-           cTarget + cStatus + cNever +
-           ", so wscheck reaches the service only once it is built with that endpoint";
-  return "the service redirects to " + cTarget + cStatus + " on the same host" + cNever +
-         ", so wscheck reaches the service only once it is built with that endpoint";
 }
 
 void Diagnosis::requestSteps() {
@@ -519,52 +478,6 @@ DiagnosisReport Diagnosis::run() {
 }
 
 }  // namespace
-
-const char* faultName(StackFault eFault) {
-  switch (eFault) {
-    case StackFault::None:
-      return "none";
-    case StackFault::Connect:
-      return "connect";
-    case StackFault::Tls:
-      return "tls";
-    case StackFault::NotTls:
-      return "not_tls";
-    case StackFault::NothingArrived:
-      return "nothing_arrived";
-    case StackFault::Stalled:
-      return "stalled";
-    case StackFault::CutShort:
-      return "cut_short";
-    case StackFault::HeadTooLarge:
-      return "head_too_large";
-    case StackFault::CodingRefused:
-      return "coding_refused";
-    case StackFault::PastCap:
-      return "past_cap";
-    case StackFault::ClosedWithoutAnswer:
-      return "closed_without_answer";
-    case StackFault::RunBound:
-      return "run_bound";
-    case StackFault::Other:
-      break;
-  }
-  return "other";
-}
-
-const char* stateName(DiagState eState) {
-  switch (eState) {
-    case DiagState::Ok:
-      return "OK";
-    case DiagState::Warning:
-      return "WARNING";
-    case DiagState::Critical:
-      return "CRITICAL";
-    case DiagState::Unknown:
-      break;
-  }
-  return "UNKNOWN";
-}
 
 DiagnosisReport runDiagnosis(const DiagnosisOptions& options) {
   return Diagnosis(options).run();

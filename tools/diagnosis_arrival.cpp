@@ -1,6 +1,8 @@
 #include "tools/diagnosis_arrival.h"
 
+#include <QUrl>
 #include <chrono>
+#include <ctime>
 
 #include "net/transport_policy.h"
 #include "tools/diagnosis_text.h"
@@ -29,7 +31,44 @@ std::string policyWords(const std::string& cError, const char* cFrom) {
   return nAt == std::string::npos ? std::string() : cError.substr(nAt);
 }
 
+constexpr std::chrono::minutes kClockSkewLimit{5};
+
 }  // namespace
+
+std::string clockWarning(const std::string& cDate) {
+  if (cDate.empty()) return {};
+  std::tm when{};
+  if (!strptime(cDate.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &when)) return {};
+  const std::time_t tServer = timegm(&when);
+  const auto nSkew = std::chrono::seconds(std::time(nullptr) - tServer);
+  if (std::chrono::abs(nSkew) <= kClockSkewLimit) return {};
+  return "; warning: the local clock is " + std::to_string(std::chrono::abs(nSkew).count()) +
+         " s " + (nSkew.count() > 0 ? "ahead of" : "behind") + " the server's (Date: " + cDate +
+         ")";
+}
+
+std::string redirectVerdict(const QUrl& endpoint, const StackOutcome& outcome) {
+  const std::string cStatus = " (" + std::to_string(outcome.nStatus) + ")";
+  if (outcome.cLocation.empty())
+    return "the service answers with a redirect" + cStatus +
+           " without saying where to; the service must answer itself";
+  const QUrl target = endpoint.resolved(QUrl(QString::fromStdString(outcome.cLocation)));
+  const std::string cTarget = oneLine(target.toString().toStdString(), 300);
+  if (target.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash) ==
+      endpoint.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash))
+    return "the service redirects to " + cTarget + cStatus +
+           ", the very address asked (a redirect loop); only the service can mend it";
+  const std::string cNever = "; wscheck never follows a redirect";
+  if (target.scheme() != "https")
+    return "the service redirects to " + cTarget + cStatus + ", which is not https" + cNever;
+  if (target.host().compare(endpoint.host(), Qt::CaseInsensitive) != 0 ||
+      target.port(443) != endpoint.port(443))
+    return "the service redirects to another host, " + target.host().toStdString() + ": " +
+           cTarget + cStatus + cNever +
+           ", so wscheck reaches the service only once it is built with that endpoint";
+  return "the service redirects to " + cTarget + cStatus + " on the same host" + cNever +
+         ", so wscheck reaches the service only once it is built with that endpoint";
+}
 
 std::string stackName(const StackOutcome& outcome) {
   return outcome.cStack == "curl" ? "libcurl" : "the request object";
@@ -117,6 +156,52 @@ std::string faultVerdict(const StackOutcome& outcome) {
       break;
   }
   return stackName(outcome) + ": " + cWhy;
+}
+
+const char* faultName(StackFault eFault) {
+  switch (eFault) {
+    case StackFault::None:
+      return "none";
+    case StackFault::Connect:
+      return "connect";
+    case StackFault::Tls:
+      return "tls";
+    case StackFault::NotTls:
+      return "not_tls";
+    case StackFault::NothingArrived:
+      return "nothing_arrived";
+    case StackFault::Stalled:
+      return "stalled";
+    case StackFault::CutShort:
+      return "cut_short";
+    case StackFault::HeadTooLarge:
+      return "head_too_large";
+    case StackFault::CodingRefused:
+      return "coding_refused";
+    case StackFault::PastCap:
+      return "past_cap";
+    case StackFault::ClosedWithoutAnswer:
+      return "closed_without_answer";
+    case StackFault::RunBound:
+      return "run_bound";
+    case StackFault::Other:
+      break;
+  }
+  return "other";
+}
+
+const char* stateName(DiagState eState) {
+  switch (eState) {
+    case DiagState::Ok:
+      return "OK";
+    case DiagState::Warning:
+      return "WARNING";
+    case DiagState::Critical:
+      return "CRITICAL";
+    case DiagState::Unknown:
+      break;
+  }
+  return "UNKNOWN";
 }
 
 }  // namespace ws
