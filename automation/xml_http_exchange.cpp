@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -102,7 +103,8 @@ class Exchange {
         cRequest(requestBytes(request, url)),
         reader(policy.nMaxReplyBytes),
         watch(policy.nStallWindow, policy.nFloorBytes),
-        nFloorBytes(policy.nFloorBytes) {
+        nFloorBytes(policy.nFloorBytes),
+        tDeadline(request.tDeadline) {
     if (lTls) {
       socket.setSslConfiguration(xmlHttpTlsConfiguration(policy));
       socket.setPeerVerifyName(url.host());
@@ -126,8 +128,14 @@ class Exchange {
     const auto sendRequest = [&] {
       guardEvent([&] { socket.write(cRequest.data(), static_cast<qint64>(cRequest.size())); });
     };
-    QObject::connect(&socket, &QSslSocket::encrypted, &loop, sendRequest);
+    QObject::connect(&socket, &QSslSocket::hostFound, &loop,
+                     [&] { facts.nHostFoundMs = sinceStart(); });
+    QObject::connect(&socket, &QSslSocket::encrypted, &loop, [&] {
+      facts.nEncryptedMs = sinceStart();
+      sendRequest();
+    });
     QObject::connect(&socket, &QSslSocket::connected, &loop, [&] {
+      facts.nConnectedMs = sinceStart();
       if (!lTls) sendRequest();
     });
     QObject::connect(&socket, &QSslSocket::readyRead, &loop,
@@ -146,6 +154,9 @@ class Exchange {
                      [&] { guardEvent([&] { endOfStream(finish); }); });
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
       guardEvent([&] {
+        if (tDeadline && std::chrono::steady_clock::now() >= *tDeadline)
+          return finish(failure(HttpExchangeFailure::TimedOut,
+                                "Request timed out: the time allowed for it ended"));
         if (!watch.stalled()) return;
         finish(failure(HttpExchangeFailure::TimedOut,
                        "Request timed out: fewer than " + std::to_string(nFloorBytes) +
@@ -163,10 +174,19 @@ class Exchange {
     tick.stop();
     socket.abort();
 
-    if (result) return std::move(*result);
+    facts.lHeadReceived = reader.headReceived();
+    facts.nReceivedBytes = reader.bytesReceived();
+    facts.nBodyBytes = reader.body().size();
+    facts.nAnnouncedBytes = reader.announcedBodyBytes();
+    if (result) {
+      result->facts = facts;
+      if (facts.lHeadReceived) result->nStatus = reader.status();
+      return std::move(*result);
+    }
     HttpExchangeResult answer;
     answer.nStatus = reader.status();
     answer.cContentType = reader.contentType();
+    answer.facts = facts;
     skipByteOrderMark(reader.body());
     answer.uBody = reader.body().takeValue();
     return answer;
@@ -175,7 +195,13 @@ class Exchange {
  private:
   using Finish = std::function<void(std::optional<HttpExchangeResult>)>;
 
+  double sinceStart() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tStart)
+        .count();
+  }
+
   void readAvailable(const Finish& finish) {
+    if (facts.nFirstByteMs < 0 && socket.bytesAvailable() > 0) facts.nFirstByteMs = sinceStart();
     while (socket.bytesAvailable() > 0 && reader.state() == HttpReplyReader::State::Reading) {
       const qint64 nRead = socket.read(aChunk.data(), static_cast<qint64>(aChunk.size()));
       if (nRead <= 0) break;
@@ -226,6 +252,9 @@ class Exchange {
   HttpReplyReader reader;
   StallWatch watch;
   std::uint64_t nFloorBytes;
+  std::optional<std::chrono::steady_clock::time_point> tDeadline;
+  std::chrono::steady_clock::time_point tStart = std::chrono::steady_clock::now();
+  HttpExchangeFacts facts;
   bool lCloseNotice = false;
   QStringList aTlsErrors;
   std::optional<HttpExchangeResult> result;

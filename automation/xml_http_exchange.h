@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +23,9 @@ struct HttpExchangeRequest {
   std::vector<std::pair<std::string, std::string>> aHeaders;
   bool lHasBody = false;
   std::string cBody;
+  // A moment past which the exchange fails as timed out, whatever arrives;
+  // none leaves only the stall rule.
+  std::optional<std::chrono::steady_clock::time_point> tDeadline = std::nullopt;
 };
 
 enum class HttpExchangeFailure {
@@ -31,12 +37,27 @@ enum class HttpExchangeFailure {
   Transfer,  // any other broken exchange
 };
 
+// What had arrived when an exchange ended, well or not, and when each phase
+// ended, in milliseconds from the start of the send (below 0 when the phase
+// was not reached).
+struct HttpExchangeFacts {
+  bool lHeadReceived = false;
+  std::uint64_t nReceivedBytes = 0;  // head and body as they came on the wire
+  std::uint64_t nBodyBytes = 0;
+  std::int64_t nAnnouncedBytes = -1;  // the Content-Length; below 0 when none
+  double nHostFoundMs = -1;
+  double nConnectedMs = -1;
+  double nEncryptedMs = -1;
+  double nFirstByteMs = -1;
+};
+
 struct HttpExchangeResult {
   HttpExchangeFailure eFailure = HttpExchangeFailure::None;
   std::string cFailureText;  // names the cause, for people
-  int nStatus = 0;           // HTTP status of the answer
+  int nStatus = 0;           // HTTP status of the answer, once its head arrived
   std::string cContentType;
   Value uBody;  // a string, without a leading UTF-8 byte-order mark
+  HttpExchangeFacts facts;
 };
 
 // Sends the request once, on a connection of its own, and waits for the whole

@@ -111,6 +111,10 @@ int HttpReplyReader::onHeadersComplete(http_parser* pParser) {
   self.lHeadersDone = true;
   const bool lNoBody = self.nStatus < 200 || self.nStatus == 204 || self.nStatus == 304;
   self.lCloseDelimited = !lNoBody && !(pParser->flags & (F_CHUNKED | F_CONTENTLENGTH));
+  // The parser counts content_length down as the body arrives.
+  if (pParser->flags & F_CONTENTLENGTH)
+    self.nAnnounced = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(pParser->content_length, std::numeric_limits<std::int64_t>::max()));
   if (self.nStatus == 101) {
     self.fail("the server switched to another protocol");
     return -1;

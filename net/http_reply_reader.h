@@ -34,6 +34,11 @@ class HttpReplyReader {
   // Why the answer failed, for people.
   const std::string& problem() const { return cProblem; }
   std::uint64_t bytesReceived() const { return nReceived; }
+  // Whether the answer's head arrived whole, and the body length it
+  // announced (below 0 when it announced none); so that a broken answer can
+  // still be described.
+  bool headReceived() const { return lHeadersDone; }
+  std::int64_t announcedBodyBytes() const { return nAnnounced; }
 
  private:
   static int onMessageBegin(http_parser* pParser);
@@ -61,6 +66,7 @@ class HttpReplyReader {
   bool lOutOfMemory = false;  // the parser is C: the failure waits for feed
   std::string cProblem;
   std::uint64_t nReceived = 0;
+  std::int64_t nAnnounced = -1;
 };
 
 }  // namespace ws

@@ -19,7 +19,10 @@
 namespace ws {
 namespace {
 
-constexpr long kValidSeconds = 30L * 24 * 3600;
+// Long enough that a current certificate stays clear of the 30-day expiry
+// warning that wsdiag gives.
+constexpr long kValidSeconds = 90L * 24 * 3600;
+constexpr long kExpiringSoonSeconds = 10L * 24 * 3600;
 // Clocks of client and server may differ a little.
 constexpr long kBackdateSeconds = 3600;
 
@@ -157,6 +160,8 @@ TestCertificates::TestCertificates(const std::vector<std::string>& aNames,
   if (eKind == ServerCertificate::Expired) {
     X509_gmtime_adj(X509_getm_notBefore(serverCert.get()), -2 * kValidSeconds);
     X509_gmtime_adj(X509_getm_notAfter(serverCert.get()), -kValidSeconds);
+  } else if (eKind == ServerCertificate::ExpiringSoon) {
+    X509_gmtime_adj(X509_getm_notAfter(serverCert.get()), kExpiringSoonSeconds);
   }
   X509* pIssuer = lSelfSigned ? serverCert.get() : caCert.get();
   X509V3_set_ctx(&context, pIssuer, serverCert.get(), nullptr, nullptr, 0);

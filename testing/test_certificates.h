@@ -20,8 +20,9 @@ using X509Ptr = std::unique_ptr<X509, X509Free>;
 using EvpPkeyPtr = std::unique_ptr<EVP_PKEY, EvpPkeyFree>;
 
 // How the server certificate is made: signed by the authority, by its own key
-// (no authority vouches for it), or signed but past its end date.
-enum class ServerCertificate { Issued, SelfSigned, Expired };
+// (no authority vouches for it), signed but past its end date, or signed and
+// ending in ten days.
+enum class ServerCertificate { Issued, SelfSigned, Expired, ExpiringSoon };
 
 // A throwaway certificate authority and one server certificate it signed,
 // kept in memory for the TLS context and written as PEM files into a folder:

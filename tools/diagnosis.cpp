@@ -1,9 +1,12 @@
 #include "tools/diagnosis.h"
 
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "app/query_texts.h"
@@ -11,6 +14,8 @@
 #include "app/settings.h"
 #include "net/internet_probe.h"
 #include "net/transport_policy.h"
+#include "tools/diagnosis_arrival.h"
+#include "tools/diagnosis_monitoring.h"
 #include "tools/diagnosis_network.h"
 #include "tools/diagnosis_reply.h"
 #include "tools/diagnosis_stacks.h"
@@ -23,9 +28,6 @@ namespace ws {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr int kExpiryWarningDays = 30;
-constexpr std::chrono::minutes kClockSkewLimit{5};
 
 // Runs the steps and keeps the report; the first failing step gives the
 // verdict, and a local problem ends the run there.
@@ -44,6 +46,7 @@ class Diagnosis {
   void accountStep();
   void replyStep();
   void compareStep();
+  void shapeStep();
   void verdictWhenWell();
 
   // Records a finished step; a failing one gives the verdict when it is the
@@ -51,6 +54,9 @@ class Diagnosis {
   bool finish(std::string cStep, bool lOk, Clock::time_point tStart, std::string cDetail,
               std::string cVerdict = {}, int nExit = kDiagServiceFailed);
   const StackOutcome* firstAnswer() const;
+  // The longest a wait may last: the policy's window, or under a bound on the
+  // run, a share of the time left, so that the waits still ahead fit too.
+  std::chrono::milliseconds waitFor(int nShares) const;
 
   const DiagnosisOptions& options;
   DiagnosisReport report;
@@ -63,7 +69,16 @@ class Diagnosis {
   std::vector<std::string> aAddresses;
   int fdConnected = -1;
   bool lProxied = false;
+  std::optional<Clock::time_point> tDeadline;
 };
+
+std::chrono::milliseconds Diagnosis::waitFor(int nShares) const {
+  if (!tDeadline) return policy.nStallWindow;
+  constexpr std::chrono::milliseconds kShortest{100};
+  const auto nLeft =
+      std::chrono::duration_cast<std::chrono::milliseconds>(*tDeadline - Clock::now());
+  return std::clamp(nLeft / nShares, kShortest, std::max(kShortest, policy.nStallWindow));
+}
 
 bool Diagnosis::finish(std::string cStep, bool lOk, Clock::time_point tStart, std::string cDetail,
                        std::string cVerdict, int nExit) {
@@ -74,6 +89,10 @@ bool Diagnosis::finish(std::string cStep, bool lOk, Clock::time_point tStart, st
     report.cVerdict = secrets.scrub("FAIL at " + step.cStep + ": " +
                                     oneLine(cVerdict.empty() ? cDetail : cVerdict));
     report.nExitCode = nExit;
+    report.cFailedStep = step.cStep;
+    // Without its settings the check itself cannot run: the service's state
+    // is not known.
+    report.eState = step.cStep == "settings" ? DiagState::Unknown : DiagState::Critical;
   }
   report.aSteps.push_back(step);
   if (options.onStep) options.onStep(report.aSteps.back());
@@ -83,6 +102,17 @@ bool Diagnosis::finish(std::string cStep, bool lOk, Clock::time_point tStart, st
 bool Diagnosis::settingsStep() {
   const auto tStart = Clock::now();
   const std::string cFile = options.settingsFile.string();
+  std::error_code error;
+  if (!options.aSettingsPlaces.empty() && !std::filesystem::exists(options.settingsFile, error)) {
+    std::vector<std::string> aPlaces;
+    for (const std::filesystem::path& place : options.aSettingsPlaces)
+      aPlaces.push_back(place.string());
+    return finish("settings", false, tStart,
+                  "no settings file: wscheck looks for it at " + joined(aPlaces, ", then at ") +
+                      ", and none is there; wscheck makes the user's from its template at its "
+                      "first start",
+                  {}, kDiagLocalProblem);
+  }
   const AccountSettings settings = readAccountSettings(options.settingsFile);
   if (!settings.account)
     return finish("settings", false, tStart, settings.cError, {}, kDiagLocalProblem);
@@ -145,7 +175,9 @@ bool Diagnosis::connectStep() {
                   "through the proxy " + route.cHost + ":" + std::to_string(route.nPort) +
                       "; not checked directly");
   }
-  const TcpConnection connection = connectToFirst(aAddresses, nPort, policy.nStallWindow);
+  // Shares of the time left: this wait, the handshake's and two for each
+  // stack.
+  const TcpConnection connection = connectToFirst(aAddresses, nPort, waitFor(6));
   const std::string cRefusals = joined(connection.aRefusals, "; ");
   if (connection.fdSocket < 0)
     return finish("connect", false, tStart, cRefusals,
@@ -161,14 +193,26 @@ bool Diagnosis::connectStep() {
 bool Diagnosis::tlsStep() {
   const auto tStart = Clock::now();
   if (lProxied) return finish("TLS", true, tStart, "through the proxy; judged by the stacks");
-  const TlsFacts tls = inspectTls(fdConnected, cHost, policy);
+  TransportPolicy handshakePolicy = policy;
+  handshakePolicy.nStallWindow = waitFor(5);
+  const TlsFacts tls = inspectTls(fdConnected, cHost, handshakePolicy);
   fdConnected = -1;
+  if (!tls.aChain.empty()) {
+    const CertificateFacts& first = tls.aChain.front();
+    report.certificate = CertificateLife{first.cNotAfter, first.nNotAfterEpoch, first.nDaysLeft};
+  }
   const std::string cTrust =
       "the program's trust (system bundle" +
       std::string(std::getenv("SSL_CERT_FILE") ? " plus SSL_CERT_FILE" : "") + ")";
   if (!tls.lHandshake)
     return finish("TLS", false, tStart, "handshake failed: " + tls.cError,
-                  "the TLS handshake with " + cHost + " failed: " + tls.cError, kDiagLocalProblem);
+                  tls.lNotTls ? "port " + std::to_string(nPort) + " of " + cHost +
+                                    " answers without TLS (plain HTTP or another protocol); "
+                                    "check the endpoint's port"
+                  : tls.lTimedOut ? "the TLS handshake with " + cHost + " failed: " + tls.cError
+                                  : "the TLS handshake with " + cHost +
+                                        " failed; the TLS step's detail tells how",
+                  kDiagLocalProblem);
   std::string cDetail = tls.cProtocol + ", " + tls.cCipher;
   for (std::size_t n = 0; n < tls.aChain.size(); ++n) {
     const CertificateFacts& cert = tls.aChain[n];
@@ -180,7 +224,7 @@ bool Diagnosis::tlsStep() {
   if (!policy.cTrustProblem.empty()) cDetail += "; SSL_CERT_FILE: " + policy.cTrustProblem;
   const CertificateFacts leaf = tls.aChain.empty() ? CertificateFacts{} : tls.aChain.front();
   if (tls.eTrust != TrustFault::None) {
-    std::string cWhy = "the certificate of " + cHost + " is not trusted: " + tls.cVerifyText;
+    std::string cWhy = "the certificate of " + cHost + " is not trusted";
     if (tls.eTrust == TrustFault::Expired)
       cWhy = "the certificate of " + cHost + " expired on " + leaf.cNotAfter + " (" +
              std::to_string(-leaf.nDaysLeft) + " days ago)";
@@ -188,7 +232,9 @@ bool Diagnosis::tlsStep() {
       cWhy = "the certificate of " + cHost + " is self-signed and not in " + cTrust +
              "; name its authority in SSL_CERT_FILE";
     else if (tls.eTrust == TrustFault::UnknownIssuer)
-      cWhy += "; its authority is not in " + cTrust + ": name it in SSL_CERT_FILE";
+      cWhy += ": its authority is not in " + cTrust + "; name it in SSL_CERT_FILE";
+    else
+      cWhy += "; the TLS step's detail tells why";
     return finish("TLS", false, tStart, cDetail + "; verification: " + tls.cVerifyText, cWhy,
                   kDiagLocalProblem);
   }
@@ -198,58 +244,54 @@ bool Diagnosis::tlsStep() {
                       ", not for " + cHost,
                   kDiagLocalProblem);
   cDetail += "; verified against " + cTrust + ", host name matches";
-  if (leaf.nDaysLeft < kExpiryWarningDays)
+  if (leaf.nDaysLeft < kCertificateWarningDays)
     cDetail += "; warning: the certificate expires on " + leaf.cNotAfter + ", in " +
                std::to_string(leaf.nDaysLeft) + " days";
   return finish("TLS", true, tStart, cDetail);
 }
 
-// The clock warning: the local clock against the server's Date header.
-std::string clockWarning(const std::string& cDate) {
-  if (cDate.empty()) return {};
-  std::tm when{};
-  if (!strptime(cDate.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &when)) return {};
-  const std::time_t tServer = timegm(&when);
-  const auto nSkew = std::chrono::seconds(std::time(nullptr) - tServer);
-  if (std::chrono::abs(nSkew) <= kClockSkewLimit) return {};
-  return "; warning: the local clock is " + std::to_string(std::chrono::abs(nSkew).count()) +
-         " s " + (nSkew.count() > 0 ? "ahead of" : "behind") + " the server's (Date: " + cDate +
-         ")";
-}
-
-std::string stackName(const StackOutcome& outcome) {
-  return outcome.cStack == "curl" ? "libcurl" : "the request object";
-}
-
 void Diagnosis::requestSteps() {
   const bool lCurl = options.eStacks != StackChoice::Object;
   const bool lObject = options.eStacks != StackChoice::Curl;
+  int nStacksLeft = (lCurl ? 1 : 0) + (lObject ? 1 : 0);
   for (int nStack = 0; nStack < 2; ++nStack) {
     if (!(nStack == 0 ? lCurl : lObject)) continue;
     const auto tStart = Clock::now();
-    StackOutcome outcome = nStack == 0 ? sendOverCurl(request) : sendOverRequestObject(request);
+    std::optional<ScopedTransportPolicy> shortened;
+    std::optional<std::chrono::milliseconds> nLimit;
+    if (tDeadline) {
+      // The stall rule ends a silent transfer a window on, and the stacks
+      // look at it an eighth of a window apart; the hard limit ends one that
+      // keeps trickling.
+      nLimit = waitFor(nStacksLeft) * 9 / 10;
+      TransportPolicy stackPolicy = transportPolicy();
+      stackPolicy.nStallWindow = std::min(stackPolicy.nStallWindow, *nLimit * 4 / 5);
+      shortened.emplace(stackPolicy);
+    }
+    --nStacksLeft;
+    StackOutcome outcome =
+        nStack == 0 ? sendOverCurl(request, nLimit)
+                    : sendOverRequestObject(
+                          request, nLimit ? std::optional(tStart + *nLimit) : std::nullopt);
+    shortened.reset();
     const std::string cStep = "request " + outcome.cStack;
     for (std::string* pText : {&outcome.cError, &outcome.cContentType, &outcome.cLocation,
                                &outcome.cChallenge, &outcome.cDate})
       *pText = secrets.scrub(oneLine(*pText, 300));
     report.aStacks.push_back(outcome);
     if (!outcome.lAnswered) {
-      finish(cStep, false, tStart, outcome.cError,
-             stackName(outcome) + " got no answer: " + outcome.cError);
+      finish(cStep, false, tStart,
+             arrivalText(outcome) + "; " + stackName(outcome) + " said: " + outcome.cError,
+             faultVerdict(outcome));
       continue;
     }
-    std::string cDetail = "status " + std::to_string(outcome.nStatus) + ", first byte " +
-                          (outcome.nFirstByteMs < 0 ? std::string("not told")
-                                                    : millisecondsText(outcome.nFirstByteMs)) +
-                          ", total " + millisecondsText(outcome.nTotalMs) + ", " +
-                          groupedNumber(outcome.nBytes) + " bytes, " +
+    std::string cDetail = arrivalText(outcome) + ", " +
                           (outcome.cContentType.empty() ? "no content type" : outcome.cContentType);
     cDetail += clockWarning(outcome.cDate);
     if (outcome.nStatus >= 300 && outcome.nStatus < 400) {
       const std::string cTo = outcome.cLocation.empty() ? "" : " to " + outcome.cLocation;
       finish(cStep, false, tStart, cDetail + "; redirect" + cTo + " not followed",
-             "the service redirects" + cTo + " (" + std::to_string(outcome.nStatus) +
-                 "); wscheck never follows a redirect: build it with the endpoint it names");
+             redirectVerdict(endpoint, outcome));
       continue;
     }
     finish(cStep, true, tStart, cDetail);
@@ -287,6 +329,8 @@ void Diagnosis::replyStep() {
       stackName(*pAnswer) + ": " +
       (reading.lWhole ? "decoded, " : "not whole: " + reading.cWhere + "; kept ") +
       shapeSummary(reading.hReply);
+  if (const MainArray main = mainArray(reading.hReply); !main.cKey.empty())
+    cDetail += "; " + groupedNumber(main.nRecords) + " records under " + main.cKey;
   if (pAnswer->lByteOrderMark) cDetail += "; a byte-order mark starts it (dropped)";
   const std::string cCharset = charsetOf(pAnswer->cContentType);
   cDetail +=
@@ -298,9 +342,11 @@ void Diagnosis::replyStep() {
   }
   if (pAnswer->nStatus < 200 || pAnswer->nStatus >= 300) {
     std::string cMessage = messageOf(reading.hReply);
+    const bool lRejected = pAnswer->nStatus >= 400 && pAnswer->nStatus < 500;
     finish("reply", false, tStart, cDetail,
            "the service answered " + std::to_string(pAnswer->nStatus) +
-               (cMessage.empty() ? "" : ": \"" + cMessage + "\"") + "; the service failed");
+               (cMessage.empty() ? "" : ": \"" + cMessage + "\"") +
+               (lRejected ? "; the service rejected the request" : "; the service failed"));
     return;
   }
   finish("reply", true, tStart, cDetail);
@@ -313,7 +359,10 @@ void Diagnosis::compareStep() {
   const StackOutcome& object = report.aStacks[1];
   if (!curl.lAnswered || !object.lAnswered) {
     report.lSameAnswer = false;
-    finish("compare", false, tStart, "only one stack got an answer");
+    finish("compare", false, tStart,
+           !curl.lAnswered && !object.lAnswered
+               ? "neither stack got a whole answer"
+               : "only " + stackName(curl.lAnswered ? curl : object) + " got a whole answer");
     return;
   }
   if (curl.nStatus != object.nStatus) {
@@ -339,25 +388,88 @@ void Diagnosis::compareStep() {
              (cAt ? ", first differing at " + *cAt : ""));
 }
 
+void Diagnosis::shapeStep() {
+  if (options.baselineFile.empty() || !report.cVerdict.empty()) return;
+  const auto tStart = Clock::now();
+  const StackOutcome* pAnswer = firstAnswer();
+  const ReplyShape shape = replyShape(readReply(pAnswer->uBody.str()).hReply);
+  const std::string cFile = options.baselineFile.string();
+  std::error_code error;
+  if (!std::filesystem::exists(options.baselineFile, error)) {
+    const std::string cProblem = replaceFileWhole(options.baselineFile, shapeText(shape));
+    if (!cProblem.empty()) {
+      finish("shape", false, tStart, "cannot save the baseline: " + cProblem, {},
+             kDiagLocalProblem);
+      report.eState = DiagState::Unknown;
+      return;
+    }
+    finish("shape", true, tStart,
+           "baseline saved to " + cFile + " (" + std::to_string(shape.kinds.size()) + " paths)");
+    return;
+  }
+  std::ifstream in(options.baselineFile, std::ios::binary);
+  const std::string cText((std::istreambuf_iterator<char>(in)), {});
+  std::string cWhy;
+  const std::optional<ReplyShape> baseline = in.bad() ? std::nullopt : readShapeText(cText, cWhy);
+  if (!baseline) {
+    // The file is left as it is: it may be the one an administrator meant.
+    finish("shape", false, tStart,
+           "cannot read the baseline " + cFile + ": " + (cWhy.empty() ? "read error" : cWhy), {},
+           kDiagLocalProblem);
+    report.eState = DiagState::Unknown;
+    return;
+  }
+  report.drift = shapeDrift(*baseline, shape);
+  if (report.drift->empty()) {
+    finish("shape", true, tStart,
+           "as the baseline " + cFile + " (" + std::to_string(shape.kinds.size()) + " paths)");
+    return;
+  }
+  const std::string cDrift =
+      "the reply's shape moved from the baseline: " + driftText(*report.drift);
+  report.aWarnings.push_back(cDrift);
+  report.aSteps.push_back({"shape", false,
+                           std::chrono::duration<double, std::milli>(Clock::now() - tStart).count(),
+                           secrets.scrub(oneLine(cDrift + " (" + cFile + ")"))});
+  if (options.onStep) options.onStep(report.aSteps.back());
+}
+
 void Diagnosis::verdictWhenWell() {
   const StackOutcome* pAnswer = firstAnswer();
-  report.lOk = true;
-  report.nExitCode = kDiagAllWell;
   std::vector<std::string> aTimes;
   for (const StackOutcome& outcome : report.aStacks)
     aTimes.push_back(secondsOf(outcome.nTotalMs));
   const std::string cOver = report.aStacks.size() == 2 ? "both stacks" : stackName(*pAnswer);
-  report.cVerdict = "OK: the service answered " + std::to_string(pAnswer->nStatus) + " with " +
-                    groupedNumber(recordCount(readReply(pAnswer->uBody.str()).hReply)) +
-                    " records over " + cOver + " (" + joined(aTimes, " / ") + ")";
+  const std::string cAnswered =
+      "the service answered " + std::to_string(pAnswer->nStatus) + " with " +
+      groupedNumber(mainArray(readReply(pAnswer->uBody.str()).hReply).nRecords) + " records over " +
+      cOver + " (" + joined(aTimes, " / ") + ")";
+  if (report.certificate && report.certificate->nDaysLeft < kCertificateWarningDays)
+    report.aWarnings.insert(report.aWarnings.begin(),
+                            "the certificate of " + cHost + " expires on " +
+                                report.certificate->cNotAfter + ", in " +
+                                std::to_string(report.certificate->nDaysLeft) + " days");
+  if (!report.aWarnings.empty()) {
+    report.eState = DiagState::Warning;
+    report.nExitCode = kDiagWarning;
+    report.cVerdict =
+        "WARNING: " + secrets.scrub(oneLine(joined(report.aWarnings, "; "))) + "; " + cAnswered;
+    return;
+  }
+  report.lOk = true;
+  report.eState = DiagState::Ok;
+  report.nExitCode = kDiagAllWell;
+  report.cVerdict = "OK: " + cAnswered;
 }
 
 DiagnosisReport Diagnosis::run() {
+  if (options.nTimeout) tDeadline = Clock::now() + *options.nTimeout;
   if (settingsStep() && namesStep() && connectStep() && tlsStep()) {
     requestSteps();
     accountStep();
     replyStep();
     compareStep();
+    shapeStep();
     if (report.cVerdict.empty()) verdictWhenWell();
   }
   report.lSameAnswer = report.lSameAnswer && report.aStacks.size() == 2;

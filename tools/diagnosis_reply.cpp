@@ -92,13 +92,25 @@ std::string shapeSummary(const Value& hReply) {
   return cShape;
 }
 
-std::size_t recordCount(const Value& hReply) {
-  if (hReply.isArray()) return hReply.items().size();
-  std::size_t nMost = 0;
-  if (hReply.isMap())
-    for (const auto& entry : hReply.mapRef())
-      if (entry.value.isArray()) nMost = std::max(nMost, entry.value.items().size());
-  return nMost;
+MainArray mainArray(const Value& hReply) {
+  if (hReply.isArray()) return {{}, hReply.items().size()};
+  MainArray found;
+  bool lOfRecords = false;
+  if (!hReply.isMap()) return found;
+  const ValueMap& map = hReply.mapRef();
+  for (std::size_t n = 0; n < map.size(); ++n) {
+    const Value& uValue = map.valueAt(n);
+    if (!uValue.isArray()) continue;
+    const ValueArray& aItems = uValue.items();
+    const bool lRecords = !aItems.empty() && aItems[0].isMap();
+    // Records win over any other array; among equals, the longest.
+    if ((lRecords && !lOfRecords) ||
+        (lRecords == lOfRecords && (found.cKey.empty() || aItems.size() > found.nRecords))) {
+      found = {std::string(map.keyAt(n)), aItems.size()};
+      lOfRecords = lRecords;
+    }
+  }
+  return found;
 }
 
 std::optional<std::string> firstDifference(const Value& a, const Value& b) {

@@ -22,9 +22,15 @@ ReplyReading readReply(std::string_view cBody);
 // the lengths of the arrays among them.
 std::string shapeSummary(const Value& hReply);
 
-// The records a reply carries: the length of its longest top-level array
-// (or of itself when it is an array).
-std::size_t recordCount(const Value& hReply);
+// The records a reply carries: the array under its main key, the top-level
+// key whose array holds records (maps), the longest such when there are
+// several, else the longest top-level array; or the reply itself when it is
+// an array (its key is then empty).
+struct MainArray {
+  std::string cKey;
+  std::size_t nRecords = 0;
+};
+MainArray mainArray(const Value& hReply);
 
 // The first path ("$", "$.facturas[2].cliente") where two decoded replies
 // differ, or nothing when they are the same tree.

@@ -1,16 +1,24 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 #include "app/service_request.h"
 #include "tools/diagnosis.h"
 
 namespace ws {
 
 // The service request sent once through libcurl, set up exactly as the
-// libcurl query sets it up, with what libcurl tells of the answer.
-StackOutcome sendOverCurl(const ServiceRequest& request);
+// libcurl query sets it up, with what libcurl tells of the answer. A limit
+// bounds the whole transfer besides the stall rule.
+StackOutcome sendOverCurl(const ServiceRequest& request,
+                          std::optional<std::chrono::milliseconds> nLimit = std::nullopt);
 // The service request sent once through the request object's exchange, with
 // the headers, body and method the automation query gives the object.
-// Needs the application object.
-StackOutcome sendOverRequestObject(const ServiceRequest& request);
+// Needs the application object. A deadline bounds the exchange besides the
+// stall rule.
+StackOutcome sendOverRequestObject(
+    const ServiceRequest& request,
+    std::optional<std::chrono::steady_clock::time_point> tDeadline = std::nullopt);
 
 }  // namespace ws

@@ -93,16 +93,30 @@ std::string stepLine(const DiagnosisStep& step) {
 
 namespace {
 
+nlohmann::ordered_json msOrNull(double nMs) {
+  return nMs < 0 ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(nMs);
+}
+
 nlohmann::ordered_json stackJson(const StackOutcome& outcome) {
   nlohmann::ordered_json stack = {
       {"answered", outcome.lAnswered}, {"total_ms", outcome.nTotalMs}, {"bytes", outcome.nBytes}};
+  stack["timings"] = {{"dns_ms", msOrNull(outcome.nDnsMs)},
+                      {"connect_ms", msOrNull(outcome.nConnectMs)},
+                      {"tls_ms", msOrNull(outcome.nTlsMs)},
+                      {"first_byte_ms", msOrNull(outcome.nFirstByteMs)},
+                      {"total_ms", outcome.nTotalMs}};
+  stack["status"] = outcome.nStatus > 0 ? nlohmann::ordered_json(outcome.nStatus)
+                                        : nlohmann::ordered_json(nullptr);
+  stack["head_received"] = outcome.lHeadReceived;
+  stack["announced_bytes"] = outcome.nAnnouncedBytes < 0
+                                 ? nlohmann::ordered_json(nullptr)
+                                 : nlohmann::ordered_json(outcome.nAnnouncedBytes);
+  stack["first_byte_ms"] = msOrNull(outcome.nFirstByteMs);
   if (!outcome.lAnswered) {
+    stack["fault"] = faultName(outcome.eFault);
     stack["error"] = oneLine(outcome.cError);
     return stack;
   }
-  stack["status"] = outcome.nStatus;
-  stack["first_byte_ms"] = outcome.nFirstByteMs < 0 ? nlohmann::ordered_json(nullptr)
-                                                    : nlohmann::ordered_json(outcome.nFirstByteMs);
   stack["content_type"] = oneLine(outcome.cContentType, 200);
   stack["sha256"] = outcome.cSha256;
   stack["byte_order_mark"] = outcome.lByteOrderMark;
@@ -120,11 +134,25 @@ std::string reportJson(const DiagnosisReport& report) {
   nlohmann::ordered_json stacks = nlohmann::ordered_json::object();
   for (const StackOutcome& outcome : report.aStacks)
     stacks[outcome.cStack] = stackJson(outcome);
-  const nlohmann::ordered_json out = {{"ok", report.lOk},
-                                      {"verdict", report.cVerdict},
-                                      {"steps", steps},
-                                      {"stacks", stacks},
-                                      {"same_answer", report.lSameAnswer}};
+  nlohmann::ordered_json certificate = nullptr;
+  if (report.certificate)
+    certificate = {{"not_after", report.certificate->cNotAfter},
+                   {"days_left", report.certificate->nDaysLeft}};
+  const nlohmann::ordered_json out = {
+      {"ok", report.lOk},
+      {"state", stateName(report.eState)},
+      {"verdict", report.cVerdict},
+      {"failed_step", report.cFailedStep.empty() ? nlohmann::ordered_json(nullptr)
+                                                 : nlohmann::ordered_json(report.cFailedStep)},
+      {"steps", steps},
+      {"stacks", stacks},
+      {"same_answer", report.lSameAnswer},
+      {"certificate", certificate},
+      {"warnings", report.aWarnings},
+      {"shape_drift", report.drift ? nlohmann::ordered_json{{"gone", report.drift->aGone},
+                                                            {"new", report.drift->aNew},
+                                                            {"changed", report.drift->aChanged}}
+                                   : nlohmann::ordered_json(nullptr)}};
   // Server texts need not be UTF-8; a byte that is not becomes U+FFFD.
   return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

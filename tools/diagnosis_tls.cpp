@@ -75,6 +75,8 @@ CertificateFacts factsOf(X509* pCert) {
   int nSeconds = 0;
   if (ASN1_TIME_diff(&nDays, &nSeconds, nullptr, X509_get0_notAfter(pCert)) == 1)
     facts.nDaysLeft = nDays - (nDays <= 0 && nSeconds < 0 ? 1 : 0);
+  if (std::tm when{}; ASN1_TIME_to_tm(X509_get0_notAfter(pCert), &when) == 1)
+    facts.nNotAfterEpoch = timegm(&when);
   return facts;
 }
 
@@ -114,21 +116,47 @@ std::string lastSslError() {
   return aText;
 }
 
+// Whether the error OpenSSL is about to report says that the bytes the
+// server sent are no TLS records at all.
+bool answeredWithoutTls() {
+  const unsigned long nError = ERR_peek_error();
+  if (ERR_GET_LIB(nError) != ERR_LIB_SSL) return false;
+  switch (ERR_GET_REASON(nError)) {
+    case SSL_R_WRONG_VERSION_NUMBER:
+    case SSL_R_PACKET_LENGTH_TOO_LONG:
+    case SSL_R_UNKNOWN_PROTOCOL:
+    case SSL_R_RECORD_LENGTH_MISMATCH:
+    case SSL_R_UNEXPECTED_RECORD:
+    case SSL_R_HTTP_REQUEST:
+    case SSL_R_HTTPS_PROXY_REQUEST:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The handshake must end by the deadline however slowly the server sends,
-// as the stall rule bounds the stacks' handshakes. Empty when it ended well,
-// else why it failed.
-std::string handshakeWithin(SSL* pSsl, int fdSocket, std::chrono::milliseconds nLimit) {
+// as the stall rule bounds the stacks' handshakes. Leaves in facts why it
+// failed, when it did.
+void handshakeWithin(SSL* pSsl, int fdSocket, std::chrono::milliseconds nLimit, TlsFacts& facts) {
   const auto tDeadline = std::chrono::steady_clock::now() + nLimit;
   for (;;) {
     const int nResult = SSL_connect(pSsl);
-    if (nResult == 1) return {};
+    if (nResult == 1) return;
     const int nWant = SSL_get_error(pSsl, nResult);
-    if (nWant != SSL_ERROR_WANT_READ && nWant != SSL_ERROR_WANT_WRITE) return lastSslError();
+    if (nWant != SSL_ERROR_WANT_READ && nWant != SSL_ERROR_WANT_WRITE) {
+      facts.lNotTls = answeredWithoutTls();
+      facts.cError = lastSslError();
+      return;
+    }
     const auto nLeft = std::chrono::duration_cast<std::chrono::milliseconds>(
         tDeadline - std::chrono::steady_clock::now());
     pollfd wait{fdSocket, static_cast<short>(nWant == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
-    if (nLeft.count() <= 0 || poll(&wait, 1, static_cast<int>(nLeft.count())) <= 0)
-      return "no TLS answer within " + secondsText(nLimit);
+    if (nLeft.count() <= 0 || poll(&wait, 1, static_cast<int>(nLeft.count())) <= 0) {
+      facts.lTimedOut = true;
+      facts.cError = "no TLS answer within " + secondsText(nLimit);
+      return;
+    }
   }
 }
 
@@ -148,8 +176,8 @@ TlsFacts inspectTls(int fdSocket, const std::string& cHost, const TransportPolic
   const bool lLiteral = isAddressLiteral(cHost);
   if (!lLiteral) SSL_set_tlsext_host_name(ssl.get(), cHost.c_str());
 
-  if (std::string cWhy = handshakeWithin(ssl.get(), fdSocket, policy.nStallWindow); !cWhy.empty()) {
-    facts.cError = std::move(cWhy);
+  handshakeWithin(ssl.get(), fdSocket, policy.nStallWindow, facts);
+  if (!facts.cError.empty()) {
     ::close(fdSocket);
     return facts;
   }

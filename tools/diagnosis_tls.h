@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ struct CertificateFacts {
   std::string cIssuer;
   std::string cNotBefore;  // YYYY-MM-DD
   std::string cNotAfter;   // YYYY-MM-DD
-  int nDaysLeft = 0;       // below 0 once expired
+  std::int64_t nNotAfterEpoch = 0;
+  int nDaysLeft = 0;  // below 0 once expired
 };
 
 // Why the chain is not trusted, for the causes a user can act on.
@@ -24,7 +26,9 @@ enum class TrustFault { None, Expired, SelfSigned, UnknownIssuer, Other };
 // transport policy's trust.
 struct TlsFacts {
   bool lHandshake = false;
-  std::string cError;  // why the handshake failed
+  std::string cError;      // why the handshake failed
+  bool lNotTls = false;    // the server answered, but not in TLS
+  bool lTimedOut = false;  // no TLS answer within the window
   std::string cProtocol;
   std::string cCipher;
   std::vector<CertificateFacts> aChain;  // the server's certificate first

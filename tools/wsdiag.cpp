@@ -1,15 +1,20 @@
 // wsdiag: says step by step why the invoicing service can or cannot be
 // reached, over both of wscheck's HTTP stacks, without a display.
 //
-//   wsdiag [--json] [--stack curl|object|both] [--endpoint URL]
+//   wsdiag [--json | --nagios | --quiet] [--prometheus FILE] [--timeout SECONDS]
+//          [--baseline FILE] [--stack curl|object|both] [--endpoint URL]
 //
 // Exit code 0 when all is well, 1 when the service was reached but refused
-// or failed, 2 for a local problem (settings, names, network, trust), 64 for
-// a wrong command line.
+// or failed, 2 for a local problem (settings, names, network, trust), 3 for
+// a warning, 64 for a wrong command line; with --nagios, the monitoring
+// convention's 0 to 3 instead.
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QUrl>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -18,15 +23,18 @@
 
 #include "app/service_request.h"
 #include "app/settings.h"
+#include "app/settings_file.h"
 #include "net/internet_probe.h"
 #include "platform/program_command_line.h"
 #include "tools/diagnosis.h"
+#include "tools/diagnosis_monitoring.h"
 #include "tools/diagnosis_text.h"
 
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: wsdiag [--json] [--stack curl|object|both] [--endpoint URL]\n"
+    "Usage: wsdiag [--json | --nagios | --quiet] [--prometheus FILE] [--timeout SECONDS]\n"
+    "              [--baseline FILE] [--stack curl|object|both] [--endpoint URL]\n"
     "\n"
     "Checks, step by step, whether wscheck can reach its invoicing service:\n"
     "the settings file, name resolution, the TCP connection, TLS, the request\n"
@@ -35,6 +43,14 @@ constexpr std::string_view kHelp =
     "\n"
     "Options:\n"
     "  --json             print one JSON object instead of lines\n"
+    "  --nagios           print one status line with performance data and exit\n"
+    "                     0 OK, 1 WARNING, 2 CRITICAL or 3 UNKNOWN\n"
+    "  --prometheus FILE  also write the figures to FILE in the metrics text\n"
+    "                     format, whole, replacing it\n"
+    "  --quiet            print nothing; the exit status tells\n"
+    "  --timeout SECONDS  end the whole run within SECONDS, with what it got\n"
+    "  --baseline FILE    save the shape of a good reply to FILE when it is not\n"
+    "                     there, else warn where the reply's shape moved from it\n"
     "  --stack WHICH      curl, object or both (the default)\n"
     "  --endpoint URL     an https URL instead of the built-in endpoint\n"
     "  --help             show this text and exit\n"
@@ -44,6 +60,9 @@ constexpr std::string_view kHelp =
     "  0   all is well\n"
     "  1   the service was reached but refused or failed\n"
     "  2   a local problem (settings, names, network, trust)\n"
+    "  3   all answered, with a warning (the certificate ends within 30 days,\n"
+    "      the reply's shape moved from the baseline)\n"
+    "      (with --nagios: 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN)\n"
     "  64  a wrong command line (one line says what is wrong)\n";
 
 // Credentials go to the endpoint, so only an https URL of a host is taken,
@@ -52,6 +71,17 @@ bool isServiceUrl(const std::string& cUrl) {
   const QUrl url(QString::fromStdString(cUrl), QUrl::StrictMode);
   return url.isValid() && url.scheme() == "https" && !url.host().isEmpty() &&
          url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment();
+}
+
+// A bound of at least a second, which leaves each wait a useful share, and
+// at most a day.
+std::optional<std::chrono::milliseconds> timeoutOf(const std::string& cSeconds) {
+  double nSeconds = 0;
+  const auto result = std::from_chars(cSeconds.data(), cSeconds.data() + cSeconds.size(), nSeconds);
+  if (result.ec != std::errc() || result.ptr != cSeconds.data() + cSeconds.size() ||
+      !(nSeconds >= 1 && nSeconds <= 86400))
+    return std::nullopt;
+  return std::chrono::milliseconds(static_cast<std::int64_t>(nSeconds * 1000));
 }
 
 std::optional<ws::StackChoice> stackChoice(const std::string& cWhich) {
@@ -64,13 +94,36 @@ std::optional<ws::StackChoice> stackChoice(const std::string& cWhich) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const ws::ParsedCommandLine line =
-      ws::readCommandLine({.cName = "wsdiag",
-                           .cHelp = kHelp,
-                           .aOptions = {{"json"}, {"stack", true}, {"endpoint", true}}},
-                          argc, argv);
+  const ws::ParsedCommandLine line = ws::readCommandLine({.cName = "wsdiag",
+                                                          .cHelp = kHelp,
+                                                          .aOptions = {{"json"},
+                                                                       {"nagios"},
+                                                                       {"quiet"},
+                                                                       {"prometheus", true},
+                                                                       {"timeout", true},
+                                                                       {"baseline", true},
+                                                                       {"stack", true},
+                                                                       {"endpoint", true}}},
+                                                         argc, argv);
   if (line.nExitNow) return *line.nExitNow;
   const bool lJson = line.has("json");
+  const bool lNagios = line.has("nagios");
+  const bool lQuiet = line.has("quiet");
+  if (int(lJson) + int(lNagios) + int(lQuiet) > 1)
+    return ws::rejectCommandLine("wsdiag", "--json, --nagios and --quiet exclude each other");
+  std::optional<std::chrono::milliseconds> nTimeout;
+  if (const auto cTimeout = line.value("timeout")) {
+    nTimeout = timeoutOf(*cTimeout);
+    if (!nTimeout)
+      return ws::rejectCommandLine(
+          "wsdiag", "--timeout takes seconds from 1 to 86400, not '" + *cTimeout + "'");
+  }
+  const std::optional<std::string> cBaseline = line.value("baseline");
+  if (cBaseline && cBaseline->empty())
+    return ws::rejectCommandLine("wsdiag", "--baseline takes a file name");
+  const std::optional<std::string> cMetricsFile = line.value("prometheus");
+  if (cMetricsFile && cMetricsFile->empty())
+    return ws::rejectCommandLine("wsdiag", "--prometheus takes a file name");
   const std::optional<ws::StackChoice> eStacks = stackChoice(line.value("stack").value_or("both"));
   if (!eStacks)
     return ws::rejectCommandLine(
@@ -87,18 +140,38 @@ int main(int argc, char** argv) {
   ws::DiagnosisOptions options;
   options.cEndpoint = cEndpoint;
   options.cProbeHost = std::string(ws::probeHost());
-  options.settingsFile = ws::settingsPath();
+  const ws::SettingsPlaces places = ws::settingsPlaces();
+  options.settingsFile = ws::chosenSettingsFile(places);
+  options.aSettingsPlaces = {places.besideProgram, places.userFile};
   options.eStacks = *eStacks;
+  options.nTimeout = nTimeout;
+  if (cBaseline) options.baselineFile = *cBaseline;
+  // Lines as steps finish are for people: a monitor reads one line, or none.
   options.onStep = [&](const ws::DiagnosisStep& step) {
+    if (lQuiet || lNagios) return;
     if (!lJson)
       std::cout << ws::stepLine(step) << std::endl;
     else if (lTerminal)
       std::cerr << ws::stepLine(step) << std::endl;
   };
-  const ws::DiagnosisReport report = ws::runDiagnosis(options);
+  const auto tStarted = std::chrono::system_clock::now();
+  ws::DiagnosisReport report = ws::runDiagnosis(options);
+  if (cMetricsFile) {
+    const std::string cProblem = ws::replaceFileWhole(
+        *cMetricsFile,
+        ws::prometheusText(
+            report,
+            std::chrono::duration_cast<std::chrono::seconds>(tStarted.time_since_epoch()).count()));
+    // The check ran; a metrics file it could not write is worth a line but
+    // does not change what the check found.
+    if (!cProblem.empty() && !lQuiet)
+      std::cerr << "wsdiag: cannot write the metrics: " << cProblem << "\n";
+  }
   if (lJson)
     std::cout << ws::reportJson(report) << "\n";
-  else
+  else if (lNagios)
+    std::cout << ws::nagiosLine(report) << "\n";
+  else if (!lQuiet)
     std::cout << report.cVerdict << "\n";
-  return report.nExitCode;
+  return lNagios ? ws::monitoringExitCode(report.eState) : report.nExitCode;
 }

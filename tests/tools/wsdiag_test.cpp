@@ -1,3 +1,4 @@
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -10,14 +11,15 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "net/transport_policy.h"
 #include "testing/https_test_service.h"
 #include "testing/service_account.h"
 #include "tests/support/scoped_cert_file.h"
-#include "testing/service_account.h"
 #include "tests/support/tool_output.h"
+#include "tests/tools/wsdiag_fixture.h"
 #include "tools/diagnosis.h"
 #include "tools/diagnosis_text.h"
 
@@ -31,25 +33,11 @@
 namespace ws {
 namespace {
 
-const ServiceAccount kAccount{"ana.núñez", "Clave-Ñandú-2026"};
-constexpr std::chrono::milliseconds kWindow{1500};
-
-// A reply shaped like the service's: a map whose main key holds records,
-// with accented text in raw UTF-8 and in \u escapes.
-std::string invoices(const std::string& cThirdClient = "Peñalara S.L.") {
-  std::string cBody = R"({"estado":"ok","facturas":[)";
-  const std::string aClients[] = {"Construcciones \u00c1vila", "Café Niño y Cía", cThirdClient};
-  for (int n = 0; n < 3; ++n)
-    cBody += (n ? "," : "") + std::string(R"({"numero":)") + std::to_string(1001 + n) +
-             R"(,"cliente":")" + aClients[n] + R"(","total":1234.5)" + std::to_string(n) +
-             R"(,"lineas":[{"concepto":"Revisi\u00f3n","importe":99.90}]})";
-  return cBody + "]}";
-}
-
-ScriptedReply answer(int nStatus, std::string cBody, std::vector<std::string> aExtra = {}) {
-  return {nStatus, "application/json; charset=utf-8", std::move(cBody), ReplyFault::None,
-          std::move(aExtra)};
-}
+using test::answer;
+using test::invoices;
+using test::WsdiagRun;
+const ServiceAccount& kAccount = test::kDiagAccount;
+constexpr std::chrono::milliseconds kWindow = test::kDiagWindow;
 
 enum class Where { Service, ClosedPort, InvalidName };
 
@@ -61,7 +49,43 @@ struct DiagCase {
   const char* cFailingStep;  // "" when every step passes
   const char* cVerdictWords;
   int nExit;
+  DiagState eState = DiagState::Critical;
+  std::uint64_t nCap = 0;  // a reply size cap for the run; 0 leaves the settings'
+  // Further checks of what the report says.
+  std::function<void(const DiagnosisReport&)> also = {};
 };
+
+const StackOutcome& stackOf(const DiagnosisReport& report, const std::string& cStack) {
+  for (const StackOutcome& outcome : report.aStacks)
+    if (outcome.cStack == cStack) return outcome;
+  throw std::runtime_error("no stack " + cStack);
+}
+
+std::string detailOf(const DiagnosisReport& report, const std::string& cStep) {
+  for (const DiagnosisStep& step : report.aSteps)
+    if (step.cStep == cStep) return step.cDetail;
+  return "(no step " + cStep + ")";
+}
+
+ScriptedReply faulty(ReplyFault fault, std::vector<std::string> aExtra = {}) {
+  return {200, "application/json", invoices(), fault, std::move(aExtra)};
+}
+
+// Both stacks got the same cut: what arrived is told for each, and the
+// comparison says that neither got a whole answer.
+void bothCutAtHalf(const DiagnosisReport& report) {
+  for (const StackOutcome& outcome : report.aStacks) {
+    EXPECT_TRUE(outcome.lHeadReceived) << outcome.cStack;
+    EXPECT_EQ(outcome.nStatus, 200) << outcome.cStack;
+    EXPECT_EQ(outcome.nAnnouncedBytes, static_cast<std::int64_t>(invoices().size()));
+    EXPECT_EQ(outcome.nBytes, invoices().size() / 2) << outcome.cStack;
+    EXPECT_GE(outcome.nFirstByteMs, 0) << outcome.cStack;
+  }
+  EXPECT_EQ(detailOf(report, "compare"), "neither stack got a whole answer");
+}
+
+const std::string kSecondHalf = std::to_string(invoices().size() / 2) + " of " +
+                                std::to_string(invoices().size()) + " (status 200)";
 
 void PrintTo(const DiagCase& c, std::ostream* pOut) {
   *pOut << c.cName;
@@ -74,7 +98,8 @@ const DiagCase kCases[] = {
      Where::Service,
      "",
      "OK: the service answered 200 with 3 records over both stacks",
-     0},
+     0,
+     DiagState::Ok},
     {"refusedPort", {}, {}, Where::ClosedPort, "connect", "nothing answers at localhost port", 2},
     {"nameUnderInvalid",
      {},
@@ -89,7 +114,7 @@ const DiagCase kCases[] = {
       {200, "application/json", invoices(), ReplyFault::StallBeforeReply}},
      Where::Service,
      "request curl",
-     "libcurl got no answer",
+     "libcurl: nothing at all came for 1.5 s after the request",
      1},
     {"acceptsButNeverStartsTls",
      [](HttpsTestServiceOptions& o) { o.eConnectionFault = ConnectionFault::NeverStartTls; },
@@ -144,7 +169,8 @@ const DiagCase kCases[] = {
       answer(302, "{}", {"Location: https://otro.example.net/factura/ws_msvc.php"})},
      Where::Service,
      "request curl",
-     "the service redirects to https://otro.example.net/factura/ws_msvc.php (302)",
+     "the service redirects to another host, otro.example.net: "
+     "https://otro.example.net/factura/ws_msvc.php (302); wscheck never follows a redirect",
      1},
     {"stacksDecodeDifferently",
      {},
@@ -158,9 +184,166 @@ const DiagCase kCases[] = {
      {answer(200, invoices()), {200, "application/json", invoices(), ReplyFault::CutBodyShort}},
      Where::Service,
      "request object",
-     "the request object got no answer",
+     "the request object: the answer was cut short at byte ",
+     1,
+     DiagState::Critical,
+     0,
+     [](const DiagnosisReport& report) {
+       EXPECT_EQ(detailOf(report, "compare"), "only libcurl got a whole answer");
+     }},
+    {"cutShortOfItsLength",
+     {},
+     {faulty(ReplyFault::CutBodyShort), faulty(ReplyFault::CutBodyShort)},
+     Where::Service,
+     "request curl",
+     "libcurl: the answer was cut short at byte ",
+     1,
+     DiagState::Critical,
+     0,
+     bothCutAtHalf},
+    {"headThenSilence",
+     {},
+     {faulty(ReplyFault::StallInBody), faulty(ReplyFault::StallInBody)},
+     Where::Service,
+     "request curl",
+     "libcurl: the service sent the head (status 200) and ",
+     1,
+     DiagState::Critical,
+     0,
+     [](const DiagnosisReport& report) {
+       for (const StackOutcome& outcome : report.aStacks) {
+         EXPECT_EQ(outcome.eFault, StackFault::Stalled) << outcome.cStack;
+         EXPECT_EQ(outcome.nBytes, invoices().size() / 2) << outcome.cStack;
+       }
+       EXPECT_NE(report.cVerdict.find("of the body, then less than 1,024 bytes for 1.5 s"),
+                 std::string::npos);
+     }},
+    {"oneByteAtATime",
+     {},
+     {faulty(ReplyFault::Trickle), faulty(ReplyFault::Trickle)},
+     Where::Service,
+     "request curl",
+     "then less than 1,024 bytes for 1.5 s",
+     1,
+     DiagState::Critical,
+     0,
+     [](const DiagnosisReport& report) {
+       EXPECT_EQ(stackOf(report, "object").eFault, StackFault::Stalled);
+     }},
+    {"megabyteOfHeaders",
+     {},
+     {faulty(ReplyFault::HugeHead), faulty(ReplyFault::HugeHead)},
+     Where::Service,
+     "request curl",
+     "libcurl: the answer's headers are too large",
+     1,
+     DiagState::Critical,
+     0,
+     [](const DiagnosisReport& report) {
+       EXPECT_EQ(stackOf(report, "object").eFault, StackFault::HeadTooLarge);
+     }},
+    {"gzipCoded",
+     {},
+     {faulty(ReplyFault::None, {"Content-Encoding: gzip"}),
+      faulty(ReplyFault::None, {"Content-Encoding: gzip"})},
+     Where::Service,
+     "request curl",
+     "libcurl: the service answered 200, but the answer came in the content coding \"gzip\"",
+     1,
+     DiagState::Critical,
+     0,
+     [](const DiagnosisReport& report) {
+       EXPECT_EQ(stackOf(report, "object").eFault, StackFault::CodingRefused);
+     }},
+    {"endlessBodyPastTheCap",
+     {},
+     {faulty(ReplyFault::Endless), faulty(ReplyFault::Endless)},
+     Where::Service,
+     "request curl",
+     "libcurl: the service answered 200, but the answer is larger than the reply size cap of "
+     "65536 bytes",
+     1,
+     DiagState::Critical,
+     64 * 1024,
+     [](const DiagnosisReport& report) {
+       EXPECT_EQ(stackOf(report, "object").eFault, StackFault::PastCap);
+     }},
+    {"closedWithoutAnswer",
+     {},
+     {faulty(ReplyFault::CloseWithoutReply), faulty(ReplyFault::CloseWithoutReply)},
+     Where::Service,
+     "request curl",
+     "libcurl: the service closed the connection without an answer",
      1},
+    {"closeDelimitedCutWithoutCloseNotice",
+     {},
+     {faulty(ReplyFault::CloseDelimitedCut), faulty(ReplyFault::CloseDelimitedCut)},
+     Where::Service,
+     "request curl",
+     "bytes without TLS's close notice, so it may be cut short (status 200)",
+     1},
+    {"plainHttpOnTheTlsPort",
+     [](HttpsTestServiceOptions& o) { o.eConnectionFault = ConnectionFault::PlainHttp; },
+     {},
+     Where::Service,
+     "TLS",
+     " of localhost answers without TLS",
+     2},
+    {"garbageForTheHandshake",
+     [](HttpsTestServiceOptions& o) { o.eConnectionFault = ConnectionFault::GarbageHandshake; },
+     {},
+     Where::Service,
+     "TLS",
+     " of localhost answers without TLS",
+     2},
+    {"redirectToItself",
+     {},
+     {answer(302, "{}", {"Location: /factura/ws_msvc.php"}),
+      answer(302, "{}", {"Location: /factura/ws_msvc.php"})},
+     Where::Service,
+     "request curl",
+     "/factura/ws_msvc.php (302), the very address asked (a redirect loop); only the service can "
+     "mend it",
+     1,
+     DiagState::Critical,
+     0,
+     [](const DiagnosisReport& report) {
+       EXPECT_EQ(report.cVerdict.find("built"), std::string::npos) << report.cVerdict;
+     }},
+    {"badRequest",
+     {},
+     {answer(400, R"({"estado":"error","mensaje":"Falta el año"})"),
+      answer(400, R"({"estado":"error","mensaje":"Falta el año"})")},
+     Where::Service,
+     "reply",
+     "the service answered 400: \"Falta el año\"; the service rejected the request",
+     1},
+    // The records are the invoices under the main key, not another array
+    // that comes first or is longer.
+    {"recordsUnderTheMainKey",
+     {},
+     {answer(200, R"({"avisos":["a","b","c","d","e"],)" + invoices().substr(1)),
+      answer(200, R"({"avisos":["a","b","c","d","e"],)" + invoices().substr(1))},
+     Where::Service,
+     "",
+     "OK: the service answered 200 with 3 records over both stacks",
+     0,
+     DiagState::Ok},
 };
+
+// No verdict may carry a text of the TLS or HTTP library: the step's detail
+// keeps it for whoever wants it.
+void expectNoLibraryText(const std::string& cVerdict) {
+  for (int nCode = 1; nCode < CURL_LAST; ++nCode) {
+    const std::string cText = curl_easy_strerror(static_cast<CURLcode>(nCode));
+    if (cText.size() > 12 && !cText.starts_with("Unknown error")) {
+      EXPECT_EQ(cVerdict.find(cText), std::string::npos) << cText << " in: " << cVerdict;
+    }
+  }
+  for (const char* cOpenSsl : {"routines", "error:", "wrong version number", "packet length",
+                               "unable to get local issuer", "self-signed certificate"})
+    EXPECT_EQ(cVerdict.find(cOpenSsl), std::string::npos) << cOpenSsl << " in: " << cVerdict;
+}
 
 // A port on loopback that nothing listens on.
 std::uint16_t closedPort() {
@@ -174,16 +357,6 @@ std::uint16_t closedPort() {
   ::close(fd);
   return ntohs(address.sin_port);
 }
-
-// A settings file with the test's account in a folder of its own.
-class WsdiagRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::ofstream(folder.filePath("wscheck.ini").toStdString())
-        << "[account]\nuser=" << kAccount.cUser << "\npassword=" << kAccount.cPassword << "\n";
-  }
-  QTemporaryDir folder;
-};
 
 class WsdiagSteps : public WsdiagRun, public ::testing::WithParamInterface<DiagCase> {};
 
@@ -199,16 +372,14 @@ TEST_P(WsdiagSteps, failsAtTheStepThatNamesTheCause) {
   const ScopedCertFile trust(service.caFile().string());
   TransportPolicy policy = transportPolicy();
   policy.nStallWindow = kWindow;
+  if (c.nCap) policy.nMaxReplyBytes = c.nCap;
   const ScopedTransportPolicy shortWindow(policy);
 
-  DiagnosisOptions options;
-  options.cEndpoint =
-      c.eWhere == Where::Service ? service.url()
-      : c.eWhere == Where::ClosedPort
-          ? "https://localhost:" + std::to_string(closedPort()) + "/factura/ws_msvc.php"
-          : "https://facturas.invalid/factura/ws_msvc.php";
-  options.cProbeHost = "localhost";
-  options.settingsFile = folder.filePath("wscheck.ini").toStdString();
+  DiagnosisOptions options =
+      optionsFor(c.eWhere == Where::Service ? service.url()
+                 : c.eWhere == Where::ClosedPort
+                     ? "https://localhost:" + std::to_string(closedPort()) + "/factura/ws_msvc.php"
+                     : "https://facturas.invalid/factura/ws_msvc.php");
   std::string cPrinted;
   options.onStep = [&](const DiagnosisStep& step) { cPrinted += stepLine(step) + "\n"; };
   const DiagnosisReport report = runDiagnosis(options);
@@ -224,6 +395,10 @@ TEST_P(WsdiagSteps, failsAtTheStepThatNamesTheCause) {
   EXPECT_EQ(report.cVerdict.starts_with("OK: "), c.nExit == 0);
   EXPECT_EQ(report.nExitCode, c.nExit);
   EXPECT_EQ(report.lOk, c.nExit == 0);
+  EXPECT_EQ(report.eState, c.eState);
+  EXPECT_EQ(report.cFailedStep, c.cFailingStep);
+  expectNoLibraryText(report.cVerdict);
+  if (c.also) c.also(report);
 
   const std::string cJson = reportJson(report);
   const nlohmann::json parsed = nlohmann::json::parse(cJson);
@@ -253,10 +428,7 @@ TEST_F(WsdiagRun, goodRunDescribesBothStacksAndTheReply) {
   serviceOptions.defaultReply = answer(200, "\xEF\xBB\xBF" + invoices());
   HttpsTestService service(serviceOptions);
   const ScopedCertFile trust(service.caFile().string());
-  DiagnosisOptions options;
-  options.cEndpoint = service.url();
-  options.cProbeHost = "localhost";
-  options.settingsFile = folder.filePath("wscheck.ini").toStdString();
+  const DiagnosisOptions options = optionsFor(service.url());
   const DiagnosisReport report = runDiagnosis(options);
   ASSERT_EQ(report.nExitCode, 0) << report.cVerdict;
   ASSERT_EQ(report.aStacks.size(), 2u);
@@ -283,17 +455,30 @@ TEST_F(WsdiagRun, goodRunDescribesBothStacksAndTheReply) {
 
 TEST_F(WsdiagRun, missingAccountIsALocalProblemAndSendsNothing) {
   HttpsTestService service;
-  std::ofstream(folder.filePath("wscheck.ini").toStdString()) << "[account]\nuser=ana\n";
-  DiagnosisOptions options;
-  options.cEndpoint = service.url();
-  options.cProbeHost = "localhost";
-  options.settingsFile = folder.filePath("wscheck.ini").toStdString();
+  std::ofstream(settingsFile()) << "[account]\nuser=ana\n";
+  const DiagnosisOptions options = optionsFor(service.url());
   const DiagnosisReport report = runDiagnosis(options);
   EXPECT_EQ(report.nExitCode, 2);
   ASSERT_EQ(report.aSteps.size(), 1u);
   EXPECT_EQ(report.aSteps[0].cStep, "settings");
   EXPECT_TRUE(report.cVerdict.starts_with("FAIL at settings: ")) << report.cVerdict;
   EXPECT_EQ(service.connections(), 0);
+}
+
+// Without a file, the verdict names every place wscheck looks, in its order.
+TEST_F(WsdiagRun, missingSettingsFileNamesTheSearchOrder) {
+  DiagnosisOptions options = optionsFor("https://localhost:9/factura/ws_msvc.php");
+  const std::filesystem::path beside = folder.filePath("bin/wscheck.ini").toStdString();
+  const std::filesystem::path user = folder.filePath("config/wscheck/wscheck.ini").toStdString();
+  options.settingsFile = user;
+  options.aSettingsPlaces = {beside, user};
+  const DiagnosisReport report = runDiagnosis(options);
+  EXPECT_EQ(report.eState, DiagState::Unknown);
+  EXPECT_EQ(report.cFailedStep, "settings");
+  EXPECT_NE(report.cVerdict.find("looks for it at " + beside.string() + ", then at " +
+                                 user.string() + ", and none is there"),
+            std::string::npos)
+      << report.cVerdict;
 }
 
 using test::ToolRun;
