@@ -79,6 +79,8 @@ class Reader {
   // Room the value and key stacks start with, so that small replies never
   // grow them.
   static constexpr std::size_t kInitialStack = 256;
+  // Values (1 MiB) from which a container takes the value stack's block.
+  static constexpr std::size_t kTakeStackValues = 65536;
 
   explicit Reader(std::string_view cBytes) : p(cBytes.data()), pEnd(p + cBytes.size()) {}
 
@@ -337,9 +339,16 @@ Value& Reader::slotOfTop() {
 // Builds the innermost container from its elements into its slot.
 void Reader::closeTop() {
   Frame& top = aFrames.back();
+  const std::size_t nCount = aValues.size() - top.nValueStart;
+  // A large container takes the value stack's block, where its values were
+  // read, rather than a copy of them: a copy would hold them twice at the
+  // end of the read (and, with the stack's spare room, three times).
+  const bool lTakesStack = nCount >= kTakeStackValues && top.nValueStart <= nCount;
+  // Through a moved Value rather than buildIn: taking the stack's block
+  // moves the slot below the values.
+  const auto settle = [&](Value made) { slotOfTop() = std::move(made); };
   Value& slot = slotOfTop();
   Value* pValues = aValues.data() + top.nValueStart;
-  const std::size_t nCount = aValues.size() - top.nValueStart;
   if (nCount == 0) {
     // An empty container takes no block until the program uses it, so that
     // a reply of empty containers holds a value per three bytes at most.
@@ -359,8 +368,13 @@ void Reader::closeTop() {
       shape = guesses.remember(keys, aFrames.size());
     }
     if (aFrames.size() > 1) aFrames[aFrames.size() - 2].lastShape = shape;
-    buildIn(slot, [&] { return ValueMap::adoptingValues(std::move(keys), pValues, nCount); });
+    if (lTakesStack)
+      settle(ValueMap::takingValues(std::move(keys), aValues.takeAbove(top.nValueStart)));
+    else
+      buildIn(slot, [&] { return ValueMap::adoptingValues(std::move(keys), pValues, nCount); });
     aKeys.truncate(top.nKeyStart);
+  } else if (lTakesStack) {
+    settle(Value::adoptArray(ValueArray::createTaking(aValues.takeAbove(top.nValueStart))));
   } else {
     buildIn(slot, [&] {
       ValueArray* aFresh = ValueArray::create(nCount);
