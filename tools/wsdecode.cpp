@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
   const bool lTree = line.has("tree");
   const std::string& cName = line.aOperands.front();
   std::cin.exceptions(std::ios::goodbit);
-  const std::optional<std::string> bytes = readInput(cName);
+  std::optional<std::string> bytes = readInput(cName);
   if (!bytes) {
     const char* reason = errno ? std::strerror(errno) : "read error";
     std::cerr << "wsdecode: " << (cName == "-" ? "standard input" : cName) << ": " << reason
@@ -82,10 +82,15 @@ int main(int argc, char** argv) {
     return kCannotRead;
   }
   const ws::Value hReply = ws::replyValue(*bytes);
-  if (lTree)
+  // The text of a large reply is as large as its printed form: gone before
+  // that is written, they are never held together.
+  bytes.reset();
+  if (lTree) {
     ws::printValueTree(std::cout, hReply);
-  else
-    std::cout << ws::VALUETOEXP(hReply) << '\n';
+  } else {
+    ws::writeLiteral(std::cout, hReply);
+    std::cout << '\n';
+  }
   std::cout.flush();
   return std::cout ? 0 : kCannotRead;
 }
