@@ -104,6 +104,8 @@ class Reader {
   void settleRepeat();
   Value& slotOfTop();
   void closeTop();
+  void closeTakingStack(Frame& top);
+  Ref<KeyList> keysOfTop(Frame& top, std::size_t nCount);
   Value partialResult();
   bool readString(Value& out);
   bool readEscapedString(const char* pRunStart, Value& out);
@@ -340,13 +342,6 @@ Value& Reader::slotOfTop() {
 void Reader::closeTop() {
   Frame& top = aFrames.back();
   const std::size_t nCount = aValues.size() - top.nValueStart;
-  // A large container takes the value stack's block, where its values were
-  // read, rather than a copy of them: a copy would hold them twice at the
-  // end of the read (and, with the stack's spare room, three times).
-  const bool lTakesStack = nCount >= kTakeStackValues && top.nValueStart <= nCount;
-  // Through a moved Value rather than buildIn: taking the stack's block
-  // moves the slot below the values.
-  const auto settle = [&](Value made) { slotOfTop() = std::move(made); };
   Value& slot = slotOfTop();
   Value* pValues = aValues.data() + top.nValueStart;
   if (nCount == 0) {
@@ -357,24 +352,12 @@ void Reader::closeTop() {
     });
     aKeys.truncate(top.nKeyStart);
     if (top.lMap && aFrames.size() > 1) aFrames[aFrames.size() - 2].lastShape = {};
+  } else if (nCount >= kTakeStackValues && top.nValueStart <= nCount) [[unlikely]] {
+    closeTakingStack(top);
   } else if (top.lMap) {
-    Ref<KeyList> keys;
-    ShapeGuesses::Guess shape = top.guess;
-    if (shape.pKeys && top.nGuessed == shape.pKeys->size()) {
-      keys = shape.pKeys;
-    } else {
-      keysToStack(top);
-      keys = shapes.keysFor(aKeys.data() + top.nKeyStart, nCount);
-      shape = guesses.remember(keys, aFrames.size());
-    }
-    if (aFrames.size() > 1) aFrames[aFrames.size() - 2].lastShape = shape;
-    if (lTakesStack)
-      settle(ValueMap::takingValues(std::move(keys), aValues.takeAbove(top.nValueStart)));
-    else
-      buildIn(slot, [&] { return ValueMap::adoptingValues(std::move(keys), pValues, nCount); });
+    Ref<KeyList> keys = keysOfTop(top, nCount);
+    buildIn(slot, [&] { return ValueMap::adoptingValues(std::move(keys), pValues, nCount); });
     aKeys.truncate(top.nKeyStart);
-  } else if (lTakesStack) {
-    settle(Value::adoptArray(ValueArray::createTaking(aValues.takeAbove(top.nValueStart))));
   } else {
     buildIn(slot, [&] {
       ValueArray* aFresh = ValueArray::create(nCount);
@@ -385,6 +368,41 @@ void Reader::closeTop() {
   aValues.forget(top.nValueStart);
   if (top.nIndex >= 0) aIndexes.pop_back();
   aFrames.pop_back();
+}
+
+// A large container takes the value stack's block, where its values were
+// read, rather than a copy of them: a copy would hold them twice at the end
+// of the read (and, with the stack's spare room, three times). Only when no
+// more values sit below it on the stack than it has: those move to a fresh
+// block. Out of line, so that closing the many small containers stays as
+// short as it was.
+[[gnu::noinline]] void Reader::closeTakingStack(Frame& top) {
+  Value made;
+  if (top.lMap) {
+    Ref<KeyList> keys = keysOfTop(top, aValues.size() - top.nValueStart);
+    made = ValueMap::takingValues(std::move(keys), aValues.takeAbove(top.nValueStart));
+    aKeys.truncate(top.nKeyStart);
+  } else {
+    made = Value::adoptArray(ValueArray::createTaking(aValues.takeAbove(top.nValueStart)));
+  }
+  // Found only now: the slot moved with the values below the container.
+  slotOfTop() = std::move(made);
+}
+
+// The key list of the innermost object, which it leaves to its container as
+// the shape its next object may follow. Inline: every object closes here.
+[[gnu::always_inline]] inline Ref<KeyList> Reader::keysOfTop(Frame& top, std::size_t nCount) {
+  Ref<KeyList> keys;
+  ShapeGuesses::Guess shape = top.guess;
+  if (shape.pKeys && top.nGuessed == shape.pKeys->size()) {
+    keys = shape.pKeys;
+  } else {
+    keysToStack(top);
+    keys = shapes.keysFor(aKeys.data() + top.nKeyStart, nCount);
+    shape = guesses.remember(keys, aFrames.size());
+  }
+  if (aFrames.size() > 1) aFrames[aFrames.size() - 2].lastShape = shape;
+  return keys;
 }
 
 // After a failure: the outermost container with what it completed, without
