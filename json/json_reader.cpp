@@ -79,8 +79,12 @@ class Reader {
   // Room the value and key stacks start with, so that small replies never
   // grow them.
   static constexpr std::size_t kInitialStack = 256;
-  // Values (1 MiB) from which a container takes the value stack's block.
-  static constexpr std::size_t kTakeStackValues = 65536;
+  // Values (16 MiB) from which a container takes the value stack's block.
+  // Below it, a copy costs less than the memory it briefly takes; and the
+  // lists of ordinary replies, up to several hundred MB, stay below it: with
+  // them taking the block, the 100 MB invoicing reply read 4-5% slower in a
+  // loop, though the instructions were the same.
+  static constexpr std::size_t kTakeStackValues = std::size_t{1} << 20;
 
   explicit Reader(std::string_view cBytes) : p(cBytes.data()), pEnd(p + cBytes.size()) {}
 

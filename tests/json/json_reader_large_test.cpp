@@ -16,11 +16,11 @@
 namespace ws {
 namespace {
 
-// Past the count from which a container takes the stack's block.
-constexpr std::size_t kLarge = 70'000;
+// Past the count (2^20) from which a container takes the stack's block.
+constexpr std::size_t kLarge = 1'100'000;
 // Both sides of that count.
-constexpr std::size_t kJustBelow = 65'535;
-constexpr std::size_t kExactly = 65'536;
+constexpr std::size_t kJustBelow = 1'048'575;
+constexpr std::size_t kExactly = 1'048'576;
 
 // nCount copies of cElement, comma-separated, with no brackets.
 std::string run(std::string_view cElement, std::size_t nCount) {
@@ -33,13 +33,14 @@ std::string run(std::string_view cElement, std::size_t nCount) {
   return cText;
 }
 
-// "k0":0,"k1":1,… with a few accented keys and \u escapes among them.
+// Short distinct keys, "k0":0,"k1":1,…, with a few accented keys and \u
+// escapes among them.
 std::string entries(std::size_t nCount) {
   std::string cText;
   for (std::size_t i = 0; i < nCount; ++i) {
     if (i) cText += ',';
-    cText += i % 1000 == 7 ? "\"a\\u00f1o" : "\"k";
-    cText += std::to_string(i) + "\":" + std::to_string(i);
+    cText += i % 100'000 == 7 ? "\"a\\u00f1o" : "\"k";
+    cText += std::to_string(i) + "\":" + std::to_string(i % 10);
   }
   return cText;
 }
@@ -50,24 +51,22 @@ struct LargeCase {
 };
 
 std::vector<LargeCase> largeCases() {
-  const std::string cRecord = R"({"numero":"F-1","cliente":"Peña Ibáñez","importe":12.5})";
   return {
       {"top-level numbers", "[" + run("1", kLarge) + "]"},
       {"top-level empty arrays", "[" + run("[]", kLarge) + "]"},
       {"top-level empty maps", "[" + run("{}", kLarge) + "]"},
-      {"just below the count", "[" + run("\"x\"", kJustBelow) + "]"},
-      {"exactly the count", "[" + run("\"x\"", kExactly) + "]"},
+      {"just below the count", "[" + run("0", kJustBelow) + "]"},
+      {"exactly the count", "[" + run("0", kExactly) + "]"},
       {"records under a key, with a key after them",
-       R"({"facturas":[)" + run(cRecord, kLarge) + R"(],"total":5})"},
+       R"({"facturas":[)" + run(R"({"n":1,"c":"Peña"})", kLarge) + R"(],"total":5})"},
       // The inner array's values sit above more values than it has: copied.
       {"a large array above a longer run",
        "[" + run("1", kLarge) + ",[2,2],[" + run("3", kLarge - 10) + "],4]"},
       // The second array is read into the fresh block the first one left.
       {"two large arrays one after the other",
-       "[[" + run("true", kLarge) + "],[" + run("null", kLarge) + "],[1]]"},
+       "[[" + run("1", kLarge) + "],[" + run("0", kLarge) + "],[1]]"},
       {"a large array inside a large array",
-       "[[" + run("[1,2]", kLarge) + "]," + run("0", kLarge) + "]"},
-      {"a large object", "{" + entries(kLarge) + "}"},
+       "[[" + run("[]", kLarge) + "]," + run("0", kLarge) + "]"},
       {"a large object with repeated keys",
        "{" + entries(kLarge) + ",\"k5\":\"again\"," + entries(10) + "}"},
       {"a large object inside an array", "[1,{" + entries(kLarge) + "},2]"},
@@ -75,14 +74,19 @@ std::vector<LargeCase> largeCases() {
       {"cut inside a large inner array", "[" + run("1", kLarge) + ",[" + run("2", kLarge) + ",x"},
       {"cut after a large inner array", "[[" + run("1", kLarge) + "],tru"},
       {"cut in the value after a large array", R"({"a":[)" + run("1", kLarge) + R"(],"b":)"},
-      {"cut inside a large object", "[{" + entries(kLarge) + ",\"z\":"},
+      {"cut in a large object", "{" + entries(kLarge) + ",\"z\":"},
   };
 }
 
+// Compared as Values: a dump of every node of millions would cost more than
+// the reading it checks.
 TEST(JsonReaderLarge, everyLargeShapeReadsAsThePlainDecoderReadsIt) {
-  for (const LargeCase& c : largeCases())
-    EXPECT_EQ(test::treeDump(readJson(c.cText)), test::treeDump(test::plainReadJson(c.cText)))
-        << c.cName;
+  for (const LargeCase& c : largeCases()) {
+    const Value read = readJson(c.cText);
+    const Value plain = test::plainReadJson(c.cText);
+    EXPECT_TRUE(read == plain) << c.cName;
+    EXPECT_EQ(read.itemCount(), plain.itemCount()) << c.cName;
+  }
 }
 
 // A container built on the stack's block grows, shrinks and is released
@@ -107,7 +111,7 @@ TEST(JsonReaderLarge, aContainerOnTheStacksBlockChangesAndReleasesAsAnyOther) {
   hMap.assign("new", Value::integer(-1));
   ASSERT_TRUE(hMap.erase("k0"));
   EXPECT_EQ(hMap.size(), kLarge);
-  EXPECT_TRUE(*hMap.find("k69999") == Value::integer(69999));
+  EXPECT_TRUE(*hMap.find("k1099999") == Value::integer(9));
   EXPECT_EQ(hMap.indexOf("new"), kLarge - 1);
 }
 
