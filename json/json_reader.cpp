@@ -79,6 +79,12 @@ class Reader {
   // Room the value and key stacks start with, so that small replies never
   // grow them.
   static constexpr std::size_t kInitialStack = 256;
+  // Values (16 MiB) from which a container takes the value stack's block.
+  // Below it, a copy costs less than the memory it briefly takes; and the
+  // lists of ordinary replies, up to several hundred MB, stay below it: with
+  // them taking the block, the 100 MB invoicing reply read 4-5% slower in a
+  // loop, though the instructions were the same.
+  static constexpr std::size_t kTakeStackValues = std::size_t{1} << 20;
 
   explicit Reader(std::string_view cBytes) : p(cBytes.data()), pEnd(p + cBytes.size()) {}
 
@@ -102,6 +108,8 @@ class Reader {
   void settleRepeat();
   Value& slotOfTop();
   void closeTop();
+  void closeTakingStack(Frame& top);
+  Ref<KeyList> keysOfTop(Frame& top, std::size_t nCount);
   Value partialResult();
   bool readString(Value& out);
   bool readEscapedString(const char* pRunStart, Value& out);
@@ -337,9 +345,9 @@ Value& Reader::slotOfTop() {
 // Builds the innermost container from its elements into its slot.
 void Reader::closeTop() {
   Frame& top = aFrames.back();
+  const std::size_t nCount = aValues.size() - top.nValueStart;
   Value& slot = slotOfTop();
   Value* pValues = aValues.data() + top.nValueStart;
-  const std::size_t nCount = aValues.size() - top.nValueStart;
   if (nCount == 0) {
     // An empty container takes no block until the program uses it, so that
     // a reply of empty containers holds a value per three bytes at most.
@@ -348,17 +356,10 @@ void Reader::closeTop() {
     });
     aKeys.truncate(top.nKeyStart);
     if (top.lMap && aFrames.size() > 1) aFrames[aFrames.size() - 2].lastShape = {};
+  } else if (nCount >= kTakeStackValues && top.nValueStart <= nCount) [[unlikely]] {
+    closeTakingStack(top);
   } else if (top.lMap) {
-    Ref<KeyList> keys;
-    ShapeGuesses::Guess shape = top.guess;
-    if (shape.pKeys && top.nGuessed == shape.pKeys->size()) {
-      keys = shape.pKeys;
-    } else {
-      keysToStack(top);
-      keys = shapes.keysFor(aKeys.data() + top.nKeyStart, nCount);
-      shape = guesses.remember(keys, aFrames.size());
-    }
-    if (aFrames.size() > 1) aFrames[aFrames.size() - 2].lastShape = shape;
+    Ref<KeyList> keys = keysOfTop(top, nCount);
     buildIn(slot, [&] { return ValueMap::adoptingValues(std::move(keys), pValues, nCount); });
     aKeys.truncate(top.nKeyStart);
   } else {
@@ -371,6 +372,41 @@ void Reader::closeTop() {
   aValues.forget(top.nValueStart);
   if (top.nIndex >= 0) aIndexes.pop_back();
   aFrames.pop_back();
+}
+
+// A large container takes the value stack's block, where its values were
+// read, rather than a copy of them: a copy would hold them twice at the end
+// of the read (and, with the stack's spare room, three times). Only when no
+// more values sit below it on the stack than it has: those move to a fresh
+// block. Out of line, so that closing the many small containers stays as
+// short as it was.
+[[gnu::noinline]] void Reader::closeTakingStack(Frame& top) {
+  Value made;
+  if (top.lMap) {
+    Ref<KeyList> keys = keysOfTop(top, aValues.size() - top.nValueStart);
+    made = ValueMap::takingValues(std::move(keys), aValues.takeAbove(top.nValueStart));
+    aKeys.truncate(top.nKeyStart);
+  } else {
+    made = Value::adoptArray(ValueArray::createTaking(aValues.takeAbove(top.nValueStart)));
+  }
+  // Found only now: the slot moved with the values below the container.
+  slotOfTop() = std::move(made);
+}
+
+// The key list of the innermost object, which it leaves to its container as
+// the shape its next object may follow. Inline: every object closes here.
+[[gnu::always_inline]] inline Ref<KeyList> Reader::keysOfTop(Frame& top, std::size_t nCount) {
+  Ref<KeyList> keys;
+  ShapeGuesses::Guess shape = top.guess;
+  if (shape.pKeys && top.nGuessed == shape.pKeys->size()) {
+    keys = shape.pKeys;
+  } else {
+    keysToStack(top);
+    keys = shapes.keysFor(aKeys.data() + top.nKeyStart, nCount);
+    shape = guesses.remember(keys, aFrames.size());
+  }
+  if (aFrames.size() > 1) aFrames[aFrames.size() - 2].lastShape = shape;
+  return keys;
 }
 
 // After a failure: the outermost container with what it completed, without

@@ -11,8 +11,10 @@ namespace ws {
 namespace {
 
 std::string label(const Value& uValue) {
-  if (uValue.isArray()) return "A (" + std::to_string(uValue.items().size()) + ")";
-  if (uValue.isMap()) return "H (" + std::to_string(uValue.mapRef().size()) + ")";
+  // itemCount, not size(): an empty container of a reply has no block, and
+  // printing it must not make one.
+  if (uValue.isArray()) return "A (" + std::to_string(uValue.itemCount()) + ")";
+  if (uValue.isMap()) return "H (" + std::to_string(uValue.itemCount()) + ")";
   if (uValue.isNil()) return "NIL";
   return VALUETOEXP(uValue);
 }
@@ -32,9 +34,7 @@ void printValueTree(std::ostream& out, const Value& uValue) {
   while (!stack.empty()) {
     Open& top = stack.back();
     const bool lMap = top.pContainer->isMap();
-    const std::size_t nCount =
-        lMap ? top.pContainer->mapRef().size() : top.pContainer->items().size();
-    if (top.nNext == nCount) {
+    if (top.nNext == top.pContainer->itemCount()) {
       stack.pop_back();
       continue;
     }

@@ -8,6 +8,7 @@
 // exit 2; a wrong command line: one line, exit 64.
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,18 +51,23 @@ int main(int argc, char** argv) {
   if (line.nExitNow) return *line.nExitNow;
   const bool lTree = line.has("tree");
   const std::string& cName = line.aOperands.front();
-  const ws::FileBytes bytes =
-      cName == "-" ? ws::FileBytes::readStandardInput() : ws::FileBytes::read(cName);
-  if (!bytes.ok()) {
+  std::optional<ws::FileBytes> bytes(cName == "-" ? ws::FileBytes::readStandardInput()
+                                                  : ws::FileBytes::read(cName));
+  if (!bytes->ok()) {
     std::cerr << "wsdecode: " << (cName == "-" ? "standard input" : cName) << ": "
-              << std::strerror(bytes.errorNumber()) << '\n';
+              << std::strerror(bytes->errorNumber()) << '\n';
     return kCannotRead;
   }
-  const ws::Value hReply = ws::replyValue(bytes.view());
-  if (lTree)
+  const ws::Value hReply = ws::replyValue(bytes->view());
+  // The text of a large reply is as large as its printed form: gone before
+  // that is written, they are never held together.
+  bytes.reset();
+  if (lTree) {
     ws::printValueTree(std::cout, hReply);
-  else
-    std::cout << ws::VALUETOEXP(hReply) << '\n';
+  } else {
+    ws::writeLiteral(std::cout, hReply);
+    std::cout << '\n';
+  }
   std::cout.flush();
   return std::cout ? 0 : kCannotRead;
 }

@@ -269,6 +269,12 @@ std::uint64_t Value::stringHash() const noexcept {
   return mixWord(h, words[0]);
 }
 
+std::size_t Value::itemCount() const noexcept {
+  if (tag() == Tag::Array) return arrayRef().size();
+  if (tag() == Tag::Map) return mapRef().size();
+  return 0;
+}
+
 ValueMap& Value::mapRef() const {
   if (tag() == Tag::MapWithoutBlock) makeBlock();
   return *static_cast<ValueMap*>(const_cast<SharedCount*>(big.pShared));

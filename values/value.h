@@ -143,6 +143,9 @@ class Value {
   bool hasNoBlockYet() const noexcept {
     return tag() == Tag::ArrayWithoutBlock || tag() == Tag::MapWithoutBlock;
   }
+  // The elements of an array or the entries of a map, 0 for any other
+  // value; unlike items().size(), it makes no block for an empty one.
+  std::size_t itemCount() const noexcept;
   // An array whose block exists (releasing it may free memory).
   bool holdsArrayBlock() const noexcept { return tag() == Tag::Array; }
   bool isObject() const noexcept { return tag() == Tag::Object; }

@@ -4,12 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "values/ref_counted.h"
 #include "values/small_blocks.h"
 #include "values/value.h"
+#include "values/value_stack.h"
 
 namespace ws {
 
@@ -40,6 +42,24 @@ class ValueContainer : public SharedCount {
     if (nRoom == 0) nRoom = 1;
     void* pBlock = allocateBlock(blockBytes(nRoom));
     return new (pBlock) Self(static_cast<std::uint32_t>(nRoom));
+  }
+  // A fresh Self holding the run's values in the run's own block, which it
+  // takes as its buffer: nothing is copied, however many values there are.
+  // Its count of references is still zero.
+  static Self* createTaking(ValueRun&& run) {
+    const std::size_t nCount = run.size();
+    if (nCount > kMaxValues) throwTooManyValues();
+    if (nCount * kValueBytes <= kSmallBlockMax) {
+      // freeBlock would take a block this small for a pool block: copy.
+      Self* pSelf = create(nCount);
+      pSelf->adoptBytes(run.data(), nCount);
+      std::free(static_cast<void*>(run.release()));
+      return pSelf;
+    }
+    Self* pSelf = create(1);
+    pSelf->setBuffer(run.release());
+    pSelf->nSize = pSelf->nCapacity = static_cast<std::uint32_t>(nCount);
+    return pSelf;
   }
   // Gives up a reference (for Ref); the last one deletes.
   void release() const noexcept {

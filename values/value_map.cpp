@@ -14,6 +14,14 @@ Value ValueMap::adoptingValues(Ref<KeyList> hKeys, Value* pValues, std::size_t n
   return hMap;
 }
 
+Value ValueMap::takingValues(Ref<KeyList> hKeys, ValueRun&& run) {
+  const bool lEmpty = run.size() == 0;
+  ValueMap* hFresh = createTaking(std::move(run));
+  Value hMap = Value::adoptMap(hFresh);
+  if (!lEmpty) hFresh->pKeys = std::move(hKeys);
+  return hMap;
+}
+
 std::optional<std::size_t> ValueMap::indexOf(std::string_view cKey) const {
   if (!pKeys) return std::nullopt;
   return pKeys->find(cKey, lSelfFlag);

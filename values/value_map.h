@@ -65,6 +65,8 @@ class ValueMap final : public ValueContainer<ValueMap> {
   // over by copying their bytes: the caller forgets the originals without
   // destroying them.
   static Value adoptingValues(Ref<KeyList> hKeys, Value* pValues, std::size_t nCount);
+  // The same over the run's values, in the run's block (createTaking).
+  static Value takingValues(Ref<KeyList> hKeys, ValueRun&& run);
 
   std::size_t size() const noexcept { return nSize; }
   bool empty() const noexcept { return nSize == 0; }

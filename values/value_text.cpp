@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ostream>
 #include <unordered_set>
 
 #include "values/date.h"
@@ -26,8 +27,13 @@ void appendStringLiteral(BoundedText& out, std::string_view cText);
 class LiteralWriter {
  public:
   explicit LiteralWriter(BoundedText& oOut) : out(oOut) {}
+  // Unbounded, and handing its text to oSink as it goes.
+  LiteralWriter(BoundedText& oOut, std::ostream& oSink) : out(oOut), pSink(&oSink) {}
 
-  void write(const Value& uValue) { append(uValue, 0); }
+  void write(const Value& uValue) {
+    append(uValue, 0);
+    drain(0);
+  }
 
  private:
   void append(const Value& uValue, int nDepth) {
@@ -53,6 +59,12 @@ class LiteralWriter {
   }
 
   void appendContainer(const Value& uValue, int nDepth) {
+    // An empty container without a block is in no cycle: asking its
+    // identity would make it a block, one per element of a reply of them.
+    if (uValue.hasNoBlockYet() && nDepth < kMaxLiteralDepth) {
+      out.append(uValue.isArray() ? "{}" : "{=>}");
+      return;
+    }
     if (nDepth >= kMaxLiteralDepth || !aOpen.insert(uValue.identity()).second) {
       out.append("{...}");
       return;
@@ -65,6 +77,7 @@ class LiteralWriter {
         if (!lFirst) out.append(',');
         lFirst = false;
         append(item, nDepth + 1);
+        drain(kDrainBytes);
       }
       out.append('}');
     } else if (uValue.mapRef().empty()) {
@@ -79,6 +92,7 @@ class LiteralWriter {
         append(entry.key, nDepth + 1);
         out.append(" => ");
         append(entry.value, nDepth + 1);
+        drain(kDrainBytes);
       }
       out.append(" }");
     }
@@ -94,7 +108,17 @@ class LiteralWriter {
     return text;
   }
 
+  // With a sink, the text goes there once it is this long, so that the
+  // literal of a large reply is never held whole beside the reply.
+  static constexpr std::size_t kDrainBytes = 64 * 1024;
+  void drain(std::size_t nFrom) {
+    if (!pSink || out.text().size() < nFrom) return;
+    pSink->write(out.text().data(), static_cast<std::streamsize>(out.text().size()));
+    out = BoundedText(BoundedText::kUnbounded);
+  }
+
   BoundedText& out;
+  std::ostream* pSink = nullptr;
   std::unordered_set<const void*> aOpen;  // containers being written, to catch cycles
 };
 
@@ -194,6 +218,11 @@ std::string boundedPlainText(const Value& uValue, std::size_t nMaxChars) {
 
 std::string VALUETOEXP(const Value& uValue) {
   return boundedLiteral(uValue, BoundedText::kUnbounded);
+}
+
+void writeLiteral(std::ostream& oOut, const Value& uValue) {
+  BoundedText text(BoundedText::kUnbounded);
+  LiteralWriter(text, oOut).write(uValue);
 }
 
 std::string boundedLiteral(const Value& uValue, std::size_t nMaxChars) {

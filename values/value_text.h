@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ std::string CVALTOCHAR(const Value& uValue);
 std::string boundedPlainText(const Value& uValue, std::size_t nMaxChars = kCellTextBudget);
 // The literal form of a Value: arrays as {a,b}, maps as { k => v }, strings quoted.
 std::string VALUETOEXP(const Value& uValue);
+// VALUETOEXP written to oOut as it is made, never held whole.
+void writeLiteral(std::ostream& oOut, const Value& uValue);
 // The literal form cut at nMaxChars characters, with the cut marker when cut;
 // the rest of the value is never visited.
 std::string boundedLiteral(const Value& uValue, std::size_t nMaxChars);

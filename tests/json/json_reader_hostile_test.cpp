@@ -11,6 +11,7 @@
 #include "testing/hostile_replies.h"
 #include "values/key_hash.h"
 #include "values/value_map.h"
+#include "values/value_text.h"
 
 namespace ws {
 namespace {
@@ -82,6 +83,19 @@ TEST(JsonReaderHostile, emptyContainersWithoutBlocksBehaveAsSharedContainers) {
   hReply.find("rows")->items()[0].items().push_back(Value::integer(1));
   hReply.find("rows")->items()[1].mapRef().assign("a", Value::integer(2));
   EXPECT_TRUE(*hReply.find("rows") == readJson(R"([[1],{"a":2}])"));
+}
+
+// Printing a reply reads it: its empty containers stay without blocks.
+TEST(JsonReaderHostile, theLiteralFormOfEmptyContainersMakesNoBlocks) {
+  const Value decoded = readJson(R"([[],{},[[]],{"a":[]},[{}]])");
+  EXPECT_EQ(VALUETOEXP(decoded), "{{},{=>},{{}},{ \"a\" => {} },{{=>}}}");
+  const ValueArray& aItems = decoded.items();
+  EXPECT_EQ(aItems[0].itemCount(), 0u);
+  EXPECT_EQ(aItems[2].itemCount(), 1u);
+  for (const Value* pEmpty :
+       std::initializer_list<const Value*>{&aItems[0], &aItems[1], &aItems[2].items()[0],
+                                           aItems[3].mapRef().find("a"), &aItems[4].items()[0]})
+    EXPECT_TRUE(pEmpty->hasNoBlockYet());
 }
 
 TEST(JsonReaderHostile, aReplyOfEmptyContainersReleasesCleanly) {

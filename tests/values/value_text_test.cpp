@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "values/date.h"
 #include "values/value_map.h"
 
@@ -103,6 +105,27 @@ TEST(ValueText, selfContainingMapIsCutNotRecursedForever) {
   map.mapRef().assign("me", map);
   EXPECT_EQ(VALUETOEXP(map), R"({ "me" => {...} })");
   map.mapRef().clear();  // break the cycle so the map is freed
+}
+
+// Written as it is made, the literal is the one VALUETOEXP gives, however
+// many pieces it leaves in: small, many times the piece size, with a long
+// string and with a cycle.
+TEST(ValueText, literalWrittenToAStreamIsTheLiteral) {
+  Value rows = Value::array();
+  for (int i = 0; i < 40'000; ++i) {
+    Value row = Value::map();
+    row.mapRef().assign("cliente", Value::string("Peña Ibáñez \"S.L.\""));
+    row.mapRef().assign("lineas", Value::array({Value::integer(i), Value()}));
+    rows.items().push_back(row);
+  }
+  Value cycle = Value::array({Value::string(std::string(200'000, 'x'))});
+  cycle.items().push_back(cycle);
+  for (const Value& uValue : {Value::integer(5), Value::array(), rows, cycle}) {
+    std::ostringstream out;
+    writeLiteral(out, uValue);
+    EXPECT_EQ(out.str(), VALUETOEXP(uValue));
+  }
+  cycle.items().clear();  // break the cycle so the array is freed
 }
 
 }  // namespace
