@@ -13,6 +13,7 @@
 #include "net/transport_policy.h"
 #include "testing/tunnel_proxy.h"
 #include "tests/app/query_fixture.h"
+#include "tests/support/sanitized_build.h"
 
 // Both queries against one misbehaving server at a time: each must give the
 // same verdict (the answer shown, or a failed send), send its POST at most
@@ -22,19 +23,6 @@
 
 namespace ws {
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizedBuild = true;
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-#else
-constexpr bool kSanitizedBuild = false;
-#endif
-
 enum class Verdict { Answer, Failed };
 
 // What a case does beyond scripting the reply.
@@ -304,7 +292,7 @@ TEST_P(TransportParity, bothStacksGiveTheSameVerdict_sendOnce_andEndInTime) {
     const std::uint64_t nPeak = statusKilobytes("VmHWM") * 1024;
     // A sanitizer's allocator keeps freed blocks aside and never moves a
     // block in place, so the bound holds for the product's allocator only.
-    if (c.lPeakBound && !kSanitizedBuild) {
+    if (c.lPeakBound && !test::kSanitizedBuild) {
       EXPECT_LE(nPeak - std::min(nPeak, nBefore), c.nCap + c.nCap / 10)
           << "peak " << nPeak << " bytes, " << nBefore << " before the query";
     }

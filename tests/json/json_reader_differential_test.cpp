@@ -19,14 +19,7 @@
 #include "json/reply.h"
 #include "tests/support/json_reply_generator.h"
 #include "tests/support/plain_json.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define WSCHECK_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WSCHECK_SANITIZED 1
-#endif
-#endif
+#include "tests/support/sanitized_build.h"
 #ifdef WSCHECK_SANITIZED
 #include <sanitizer/common_interface_defs.h>
 #endif

@@ -116,26 +116,16 @@ TEST(JsonReaderHostile, aReplyOfEmptyContainersReleasesCleanly) {
 #include <cstdlib>
 #include <new>
 
+#include "tests/support/sanitized_build.h"
+
 namespace ws {
 namespace {
-
-// Address-space limits do not mix with the sanitizers' shadow memory.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // Memory that runs out while a reply is read reaches the caller as
 // std::bad_alloc: a partial tree would pass a cut reply off as whole.
 TEST(JsonReaderHostile, runningOutOfMemoryReachesTheCallerInsteadOfAPartialTree) {
-  if (kSanitized) GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+  if (test::kSanitizedBuild)
+    GTEST_SKIP() << "address-space limits do not work under the sanitizers";
   const std::string cReply = test::arrayOfCopies("[1,2,3,4,5,6,7,8]", 4'000'000);  // ~72 MB
   EXPECT_EXIT(
       {
