@@ -29,10 +29,9 @@ std::size_t shapeLength(const NumberShape& shape) {
 
 // The length of a cell's text without its trailing blanks, as a width hint:
 // a string is measured without a copy (no hint needs more than a cell's
-// budget), a number from its shape without formatting it.
+// budget). Numbers take widenForNumber instead.
 std::size_t cellHintLength(const Value& uValue) {
   if (uValue.isString()) return trimmedLength(uValue.str().substr(0, kCellTextBudget));
-  if (uValue.isNumber()) return shapeLength(numberShape(uValue));
   return trimmedLength(VALUETRANSFORM(uValue));
 }
 
@@ -67,16 +66,16 @@ void installNavigation(TXBrowse& oBrw, std::function<Position()> nCount) {
 
 // A column is at least as wide as the widest number it will ever show, so
 // the number shape is gathered over every entry when the data is bound.
-void widenShape(std::optional<NumberShape>& oWidest, const NumberShape& shape) {
+// Gives the number's text length as a width hint, or 0 when the number is
+// within the widest one so far (it adds nothing to either then).
+inline std::size_t widenForNumber(std::optional<NumberShape>& oWidest, const Value& nValue) {
+  if (oWidest && numberFitsShape(nValue, *oWidest)) return 0;
+  const NumberShape shape = numberShape(nValue);
   if (oWidest)
     oWidest->widen(shape);
   else
     oWidest = shape;
-}
-
-inline void widenForNumber(std::optional<NumberShape>& oWidest, const Value& uValue) {
-  if (!uValue.isNumber() || (oWidest && numberFitsShape(uValue, *oWidest))) return;
-  widenShape(oWidest, numberShape(uValue));
+  return shapeLength(shape);
 }
 
 std::size_t currentIndex(const TXBrowse& oBrw, std::size_t nCount) {
@@ -172,15 +171,8 @@ void bindMap(TXBrowse& oBrw, const Value& hData, bool lAddCols) {
   std::optional<NumberShape>& oWidest = oValue->oWidestNumber;
   for (const auto& entry : hData.mapRef()) {
     nKeyLen = std::max(nKeyLen, cellHintLength(entry.key));
-    // A number within the widest one so far adds nothing to either hint.
-    if (entry.value.isNumber() && oWidest && numberFitsShape(entry.value, *oWidest)) continue;
-    if (entry.value.isNumber()) {
-      const NumberShape shape = numberShape(entry.value);
-      nValueLen = std::max(nValueLen, shapeLength(shape));
-      widenShape(oWidest, shape);
-    } else {
-      nValueLen = std::max(nValueLen, cellHintLength(entry.value));
-    }
+    nValueLen = std::max(nValueLen, entry.value.isNumber() ? widenForNumber(oWidest, entry.value)
+                                                           : cellHintLength(entry.value));
   }
   oKey->nDataLen = static_cast<int>(nKeyLen);
   oValue->nDataLen = static_cast<int>(nValueLen);
@@ -201,7 +193,8 @@ void prefetchRecord(const ValueMap& hRecord) {
 // and widens its key columns for its numbers. The records of a decoded reply
 // share one key list, so the key-to-column table is built once per list,
 // not once per record.
-void finishMapRows(TXBrowse& oBrw, ValueArray& rows, const std::vector<std::string>& keys) {
+void finishMapRows(ValueArray& rows, const std::vector<std::string>& keys,
+                   const std::vector<TXBrwColumn*>& keyColumns) {
   std::unordered_map<std::string, std::size_t> columnOfKey;
   for (std::size_t i = 0; i < keys.size(); ++i)
     columnOfKey.emplace(asciiUpperCase(keys[i]), i);
@@ -230,10 +223,11 @@ void finishMapRows(TXBrowse& oBrw, ValueArray& rows, const std::vector<std::stri
       }
     }
     for (std::size_t i = 0; i < hRow.size(); ++i)
-      if (columnAt[i]) widenForNumber(widest[*columnAt[i]], hRow.valueAt(i));
+      if (columnAt[i] && hRow.valueAt(i).isNumber())
+        widenForNumber(widest[*columnAt[i]], hRow.valueAt(i));
   }
   for (std::size_t i = 0; i < keys.size(); ++i)
-    oBrw.aCols[oBrw.aCols.size() - keys.size() + i]->oWidestNumber = widest[i];
+    keyColumns[i]->oWidestNumber = widest[i];
 }
 
 void addMapRowColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
@@ -251,8 +245,10 @@ void addMapRowColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
     }
   }
   TXBrowse* p = &oBrw;
+  std::vector<TXBrwColumn*> keyColumns;
   for (const std::string& key : keys) {
     TXBrwColumn* oCol = oBrw.AddCol();
+    keyColumns.push_back(oCol);
     oCol->cHeader = key;
     oCol->lFormulaCells = true;
     // Sorting by a key column is the viewer's own extension; the program's
@@ -273,7 +269,7 @@ void addMapRowColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
       return *found;
     };
   }
-  finishMapRows(oBrw, rows, keys);
+  finishMapRows(rows, keys, keyColumns);
 }
 
 // Element nIndex (from 1) of a row of the array layout: a row that is no
@@ -308,17 +304,8 @@ void addElementColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
   for (const Value& row : rows)
     for (std::size_t i = 1; i <= rowLength(row); ++i) {
       const Value uElement = rowElement(row, static_cast<std::int64_t>(i));
-      std::size_t nText = 0;
-      auto& widest = widestNumber[i - 1];
-      if (uElement.isNumber() && widest && numberFitsShape(uElement, *widest)) continue;
-      if (uElement.isNumber()) {
-        // A number's length comes from its shape, without formatting it.
-        const NumberShape shape = numberShape(uElement);
-        nText = shapeLength(shape);
-        widenShape(widest, shape);
-      } else {
-        nText = hintLength(uElement);
-      }
+      const std::size_t nText = uElement.isNumber() ? widenForNumber(widestNumber[i - 1], uElement)
+                                                    : hintLength(uElement);
       longest[i - 1] = std::max(longest[i - 1].value_or(0), nText);
     }
   TXBrowse* p = &oBrw;
