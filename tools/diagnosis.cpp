@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "app/query_texts.h"
@@ -14,6 +13,7 @@
 #include "app/settings.h"
 #include "net/internet_probe.h"
 #include "net/transport_policy.h"
+#include "platform/file_bytes.h"
 #include "tools/diagnosis_arrival.h"
 #include "tools/diagnosis_monitoring.h"
 #include "tools/diagnosis_network.h"
@@ -407,10 +407,10 @@ void Diagnosis::shapeStep() {
            "baseline saved to " + cFile + " (" + std::to_string(shape.kinds.size()) + " paths)");
     return;
   }
-  std::ifstream in(options.baselineFile, std::ios::binary);
-  const std::string cText((std::istreambuf_iterator<char>(in)), {});
-  std::string cWhy;
-  const std::optional<ReplyShape> baseline = in.bad() ? std::nullopt : readShapeText(cText, cWhy);
+  const FileBytes bytes = FileBytes::read(options.baselineFile.string());
+  std::string cWhy = bytes.ok() ? "" : std::strerror(bytes.errorNumber());
+  const std::optional<ReplyShape> baseline =
+      bytes.ok() ? readShapeText(bytes.view(), cWhy) : std::nullopt;
   if (!baseline) {
     // The file is left as it is: it may be the one an administrator meant.
     finish("shape", false, tStart,

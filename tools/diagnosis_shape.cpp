@@ -88,8 +88,8 @@ std::string shapeText(const ReplyShape& shape) {
   return out.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-std::optional<ReplyShape> readShapeText(const std::string& cText, std::string& cWhy) {
-  const nlohmann::json parsed = nlohmann::json::parse(cText, nullptr, false);
+std::optional<ReplyShape> readShapeText(std::string_view cText, std::string& cWhy) {
+  const nlohmann::json parsed = nlohmann::json::parse(cText.begin(), cText.end(), nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object() || parsed.value("wsdiag_reply_shape", 0) != 1 ||
       !parsed.contains("paths") || !parsed.at("paths").is_object()) {
     cWhy = "it is not a reply shape saved by wsdiag";

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "values/value.h"
@@ -24,7 +25,7 @@ ReplyShape replyShape(const Value& hReply);
 // The shape as the text of a baseline file, and back; a text that is no
 // such shape gives why.
 std::string shapeText(const ReplyShape& shape);
-std::optional<ReplyShape> readShapeText(const std::string& cText, std::string& cWhy);
+std::optional<ReplyShape> readShapeText(std::string_view cText, std::string& cWhy);
 
 // Where a reply's shape has moved from a baseline's.
 struct ShapeDrift {
