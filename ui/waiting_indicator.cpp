@@ -17,7 +17,7 @@ namespace ws {
 namespace {
 
 constexpr int kTickMs = 250;
-constexpr qint64 kPumpMs = 100;
+constexpr qint64 kRefreshMs = 100;
 constexpr int kMinWidth = 360;
 
 }  // namespace
@@ -46,19 +46,20 @@ QString WaitingIndicator::waitingText(std::uint64_t nReceived, std::int64_t nMil
 
 void WaitingIndicator::progress(std::uint64_t nReceived) {
   nBytes = nReceived;
+  // Reports come with every piece of the answer; the window changes a few
+  // times a second, no more.
+  if (tLastRefresh.isValid() && tLastRefresh.elapsed() < kRefreshMs) return;
   refresh();
   // No loop runs during a blocking exchange: the window system's events for
-  // the window (its mapping, its paints) are handled here, a few times a
-  // second, user input excluded so that no other window acts meanwhile.
-  if (pWindow && QThread::currentThread()->loopLevel() == 0 &&
-      (!tLastPump.isValid() || tLastPump.elapsed() >= kPumpMs)) {
-    tLastPump.start();
+  // the window (its mapping, its paints) are handled here, user input
+  // excluded so that no other window acts meanwhile.
+  if (pWindow && QThread::currentThread()->loopLevel() == 0)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  }
 }
 
 void WaitingIndicator::refresh() {
   if (tWaited.elapsed() < nDelay.count()) return;
+  tLastRefresh.start();
   if (!pWindow) showWindow();
   pText->setText(waitingText(nBytes, tWaited.elapsed()));
   pWindow->repaint();

@@ -43,7 +43,7 @@ class WaitingIndicator {
   std::chrono::milliseconds nDelay;
   std::uint64_t nBytes = 0;
   QElapsedTimer tWaited;
-  QElapsedTimer tLastPump;
+  QElapsedTimer tLastRefresh;
   QPointer<QDialog> pWindow;
   QLabel* pText = nullptr;
   QPointer<QTimer> pTicker;  // refreshes while an event loop runs
