@@ -37,10 +37,15 @@ class AfterInput : public QObject {
 };
 
 // At least the standard width, and wide enough for its longest item: a
-// choice is never shown cut.
+// choice is never shown cut. The policy that measures the items is put back
+// at once: left on, it has the combo box resize itself to the bare hint a
+// moment later, narrower than the standard width, whenever that moment comes.
 int comboWidth(QComboBox& combo) {
+  const QComboBox::SizeAdjustPolicy ePolicy = combo.sizeAdjustPolicy();
   combo.setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  return std::max(kComboWidth, combo.sizeHint().width());
+  const int nWidth = std::max(kComboWidth, combo.sizeHint().width());
+  combo.setSizeAdjustPolicy(ePolicy);
+  return nWidth;
 }
 
 }  // namespace

@@ -318,3 +318,32 @@ TEST(XBrowseWindow, sortAndSearch_addsABoxedSearchBarThatFollowsTheTypingAndTheW
 
 }  // namespace
 }  // namespace ws
+
+namespace ws {
+namespace {
+
+using namespace test;
+
+// The drop-downs keep the width they were given, at least the standard 110
+// pixels: nothing resizes them once the window is up, however long it waits.
+TEST(XBrowseWindow, sortAndSearch_theDropDownsKeepTheirWidthOnceShown) {
+  QRect shownMode, shownMatch, laterMode, laterMatch;
+  driveModals([] { XBROWSE(json(R"(["pear", "apple", "banana"])"), std::string("fruit"), true); },
+              {[&](QWidget& window) {
+                auto* pMode = window.findChild<QComboBox*>("seekMode");
+                auto* pMatch = window.findChild<QComboBox*>("seekMatch");
+                shownMode = pMode->geometry();
+                shownMatch = pMatch->geometry();
+                QTest::qWait(200);
+                laterMode = pMode->geometry();
+                laterMatch = pMatch->geometry();
+                QTest::keyClick(&gridOf(window), Qt::Key_Escape);
+              }});
+  EXPECT_EQ(laterMode, shownMode);
+  EXPECT_EQ(laterMatch, shownMatch);
+  EXPECT_GE(shownMode.width(), 110);
+  EXPECT_GE(shownMatch.width(), 110);
+}
+
+}  // namespace
+}  // namespace ws
