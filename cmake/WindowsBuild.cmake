@@ -1,5 +1,7 @@
-# The Windows build: values/, json/, runtime/, the Windows side of platform/
-# and wsdecode, with the values, JSON and runtime tests.
+# The Windows build: values/, json/, runtime/, the Windows side of platform/,
+# the late-bound caller of automation/ and wsdecode, with the values, JSON
+# and runtime tests and the differential test's driver of the system's
+# request object.
 # Each folder's CMakeLists.txt chooses its Windows sources (the folder's
 # windows/ subfolder) when WIN32 is set; the rest of the tree needs Qt Widgets,
 # which is not built for Windows here.
@@ -19,6 +21,7 @@ add_subdirectory(values)
 add_subdirectory(json)
 add_subdirectory(runtime)
 add_subdirectory(platform)
+add_subdirectory(automation)
 add_subdirectory(tools)
 
 if(WSCHECK_BUILD_TESTS)
@@ -38,4 +41,9 @@ if(WSCHECK_BUILD_TESTS)
   add_subdirectory(tests/values)
   add_subdirectory(tests/json)
   add_subdirectory(tests/runtime)
+  # The system's request object, driven as ours is, for the differential test
+  # that the Linux build runs (tests/automation).
+  add_executable(xhr_exchange tests/automation/windows/xhr_exchange.cpp)
+  target_link_libraries(xhr_exchange PRIVATE wscheck_automation wscheck_platform)
+  wscheck_set_warnings(xhr_exchange)
 endif()

@@ -1,10 +1,12 @@
 #include "platform/console_text.h"
 
 // windows.h first: shellapi.h stands on its definitions.
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
-#include <windows.h>
 
 #include <cstdio>
 
