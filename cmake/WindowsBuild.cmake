@@ -41,6 +41,7 @@ if(WSCHECK_BUILD_TESTS)
   add_subdirectory(tests/values)
   add_subdirectory(tests/json)
   add_subdirectory(tests/runtime)
+  add_subdirectory(tests/platform/windows)
   # The system's request object, driven as ours is, for the differential test
   # that the Linux build runs (tests/automation).
   add_executable(xhr_exchange tests/automation/windows/xhr_exchange.cpp)

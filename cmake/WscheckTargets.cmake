@@ -60,9 +60,10 @@ function(wscheck_add_test name)
   endif()
   if(CMAKE_CROSSCOMPILING)
     # Under an emulator each process start costs about a second: one entry
-    # runs all the executable's cases in one process.
+    # runs all the executable's cases in one process, with the time of all.
     add_test(NAME ${exe} COMMAND ${exe})
-    set_tests_properties(${exe} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    math(EXPR nTimeout "${ARG_TIMEOUT} * 5")
+    set_tests_properties(${exe} PROPERTIES TIMEOUT ${nTimeout})
   else()
     gtest_discover_tests(${exe}
       DISCOVERY_TIMEOUT 60
