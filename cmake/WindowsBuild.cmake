@@ -1,7 +1,7 @@
 # The Windows build: values/, json/, runtime/, the Windows side of platform/,
 # the late-bound caller of automation/ and wsdecode, with the values, JSON
-# and runtime tests and the differential test's driver of the system's
-# request object.
+# and runtime tests, the differential test's driver of the system's request
+# object and a POST through libcurl for Windows.
 # Each folder's CMakeLists.txt chooses its Windows sources (the folder's
 # windows/ subfolder) when WIN32 is set; the rest of the tree needs Qt Widgets,
 # which is not built for Windows here.
@@ -47,4 +47,9 @@ if(WSCHECK_BUILD_TESTS)
   add_executable(xhr_exchange tests/automation/windows/xhr_exchange.cpp)
   target_link_libraries(xhr_exchange PRIVATE wscheck_automation wscheck_platform)
   wscheck_set_warnings(xhr_exchange)
+  # libcurl for Windows (Schannel, static) against the loopback service.
+  find_package(CURL CONFIG REQUIRED)
+  add_executable(curl_post tests/net/windows/curl_post.cpp)
+  target_link_libraries(curl_post PRIVATE CURL::libcurl wscheck_platform)
+  wscheck_set_warnings(curl_post)
 endif()
