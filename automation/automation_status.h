@@ -66,6 +66,7 @@ inline constexpr HRESULT INET_E_RESOURCE_NOT_FOUND = hresultOf(0x800C0005);
 inline constexpr HRESULT INET_E_DOWNLOAD_FAILURE = hresultOf(0x800C0008);
 inline constexpr HRESULT INET_E_CONNECTION_TIMEOUT = hresultOf(0x800C000B);
 inline constexpr HRESULT INET_E_SECURITY_PROBLEM = hresultOf(0x800C000E);
+inline constexpr HRESULT INET_E_INVALID_CERTIFICATE = hresultOf(0x800C0019);
 
 // The text a failure record gives a status: empty for S_OK, the constant's
 // name for the statuses the program knows by name, and "0x%08x" (lower-case

@@ -86,8 +86,12 @@ HttpExchangeResult socketFailure(QAbstractSocket::SocketError eError, const QStr
       return failure(HttpExchangeFailure::CannotConnect, "Proxy failed: " + cText);
     case QAbstractSocket::SslHandshakeFailedError:
     case QAbstractSocket::SslInvalidUserDataError: {
-      const QString cReasons = aTlsErrors.isEmpty() ? cDetail : aTlsErrors.join("; ");
-      return failure(HttpExchangeFailure::Tls, "TLS handshake failed: " + cReasons.toStdString());
+      // Verification's own complaints mean the certificate was refused;
+      // without them the handshake itself broke.
+      if (!aTlsErrors.isEmpty())
+        return failure(HttpExchangeFailure::Certificate,
+                       "TLS handshake failed: " + aTlsErrors.join("; ").toStdString());
+      return failure(HttpExchangeFailure::Tls, "TLS handshake failed: " + cText);
     }
     default:
       return failure(HttpExchangeFailure::Transfer, "Transfer failed: " + cText);

@@ -32,9 +32,10 @@ enum class HttpExchangeFailure {
   None,
   CannotConnect,  // refused or unreachable, or no usable proxy
   HostNotFound,
-  Tls,       // handshake failed or the certificate was refused
-  TimedOut,  // the stall rule ended it
-  Transfer,  // any other broken exchange
+  Tls,          // the handshake failed
+  Certificate,  // the server's certificate was refused (trust, expiry, host name)
+  TimedOut,     // the stall rule ended it
+  Transfer,     // any other broken exchange
 };
 
 // What had arrived when an exchange ended, well or not, and when each phase

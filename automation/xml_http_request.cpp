@@ -59,6 +59,8 @@ HRESULT statusOfFailure(HttpExchangeFailure eFailure) {
       return INET_E_RESOURCE_NOT_FOUND;
     case HttpExchangeFailure::Tls:
       return INET_E_SECURITY_PROBLEM;
+    case HttpExchangeFailure::Certificate:
+      return INET_E_INVALID_CERTIFICATE;
     case HttpExchangeFailure::TimedOut:
       return INET_E_CONNECTION_TIMEOUT;
     default:
@@ -84,6 +86,9 @@ XmlHttpRequest::XmlHttpRequest() {
             [this](const auto& aArgs, Variant&, ExcepInfo* pExcep) { return send(aArgs, pExcep); });
   addMember(u"responseText", MemberKind::PropertyGet, 0, 0,
             [this](const auto&, Variant& vResult, ExcepInfo*) { return responseText(vResult); });
+  addMember(
+      u"status", MemberKind::PropertyGet, 0, 0,
+      [this](const auto&, Variant& vResult, ExcepInfo* pExcep) { return status(vResult, pExcep); });
 }
 
 HRESULT XmlHttpRequest::open(const std::vector<Variant>& aArgs, ExcepInfo* pExcep) {
@@ -158,6 +163,12 @@ HRESULT XmlHttpRequest::send(const std::vector<Variant>& aArgs, ExcepInfo* pExce
 
 HRESULT XmlHttpRequest::responseText(Variant& vResult) const {
   if (eStage == Stage::Answered) vResult = responseTextOf(answer.cContentType, answer.uBody);
+  return S_OK;
+}
+
+HRESULT XmlHttpRequest::status(Variant& vResult, ExcepInfo* pExcep) const {
+  if (eStage != Stage::Answered) return refuse(pExcep, E_FAIL, u"status: no answer has come");
+  vResult = Variant::ofInteger(VT_I4, answer.nStatus);
   return S_OK;
 }
 

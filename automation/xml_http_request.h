@@ -17,7 +17,9 @@ namespace ws {
 //   setRequestHeader(name, value) adds a header; names reach the wire as given
 //   send([body])                 sends synchronously; a text body goes as UTF-8
 //   responseText                 the answer's body as text
-// After a send that failed, and before any send, responseText is VT_EMPTY.
+//   status                       the answer's HTTP status code
+// After a send that failed, and before any send, responseText is VT_EMPTY
+// and status fails with E_FAIL, as the system's object does.
 // Transfer failures come back as DISP_E_EXCEPTION naming the cause.
 class XmlHttpRequest final : public DispatchObject {
  public:
@@ -30,6 +32,7 @@ class XmlHttpRequest final : public DispatchObject {
   HRESULT setRequestHeader(const std::vector<Variant>& aArgs, ExcepInfo* pExcep);
   HRESULT send(const std::vector<Variant>& aArgs, ExcepInfo* pExcep);
   HRESULT responseText(Variant& vResult) const;
+  HRESULT status(Variant& vResult, ExcepInfo* pExcep) const;
 
   Stage eStage = Stage::Unopened;
   HttpExchangeRequest request;

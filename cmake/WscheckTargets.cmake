@@ -58,7 +58,15 @@ function(wscheck_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${exe}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(CMAKE_CROSSCOMPILING)
+    # Under an emulator each process start costs about a second: one entry
+    # runs all the executable's cases in one process, with the time of all.
+    add_test(NAME ${exe} COMMAND ${exe})
+    math(EXPR nTimeout "${ARG_TIMEOUT} * 5")
+    set_tests_properties(${exe} PROPERTIES TIMEOUT ${nTimeout})
+  else()
+    gtest_discover_tests(${exe}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()

@@ -96,9 +96,4 @@ FileBytes FileBytes::readStandardInput() {
   return bytes;
 }
 
-std::string_view FileBytes::view() const noexcept {
-  if (pSized) return {pSized.get(), nSized};
-  return cRead;
-}
-
 }  // namespace ws

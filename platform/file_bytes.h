@@ -23,7 +23,10 @@ class FileBytes {
 
   bool ok() const noexcept { return nErrno == 0; }
   int errorNumber() const noexcept { return nErrno; }
-  std::string_view view() const noexcept;
+  std::string_view view() const noexcept {
+    if (pSized) return {pSized.get(), nSized};
+    return cRead;
+  }
 
  private:
   struct FreeWithFree {

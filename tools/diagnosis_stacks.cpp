@@ -110,6 +110,7 @@ StackFault objectFault(const HttpExchangeResult& answer) {
     case HttpExchangeFailure::HostNotFound:
       return StackFault::Connect;
     case HttpExchangeFailure::Tls:
+    case HttpExchangeFailure::Certificate:
       return StackFault::Tls;
     case HttpExchangeFailure::TimedOut:
       if (cText.ends_with("the time allowed for it ended")) return StackFault::RunBound;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "json/reply.h"
+#include "platform/console_text.h"
 #include "platform/file_bytes.h"
 #include "platform/program_command_line.h"
 #include "tools/value_tree.h"
@@ -41,13 +42,14 @@ constexpr std::string_view kHelp =
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int nArgs, char** aArgs) {
+  ws::ConsoleText console(nArgs, aArgs);
   const ws::ParsedCommandLine line = ws::readCommandLine({.cName = "wsdecode",
                                                           .cHelp = kHelp,
                                                           .aOptions = {{"tree"}},
                                                           .nMinOperands = 1,
                                                           .nMaxOperands = 1},
-                                                         argc, argv);
+                                                         console.argc(), console.argv());
   if (line.nExitNow) return *line.nExitNow;
   const bool lTree = line.has("tree");
   const std::string& cName = line.aOperands.front();

@@ -1,23 +1,20 @@
 #include "values/key_hash.h"
 
-#include <sodium/crypto_shorthash_siphash24.h>
-
 #include <array>
 #include <cstring>
 #include <random>
 #include <string>
 
 #include "values/ascii_case.h"
+#include "values/sip_hash.h"
 
 namespace ws {
 
 namespace {
 
-using SecretKey = std::array<unsigned char, crypto_shorthash_siphash24_KEYBYTES>;
-
-const SecretKey& processKey() {
-  static const SecretKey key = [] {
-    SecretKey fresh;
+const SipHashKey& processKey() {
+  static const SipHashKey key = [] {
+    SipHashKey fresh;
     std::random_device source;  // the kernel's random source
     for (std::size_t i = 0; i < fresh.size(); i += sizeof(unsigned)) {
       const unsigned nDraw = source();
@@ -29,11 +26,7 @@ const SecretKey& processKey() {
 }
 
 std::uint64_t sipHash(const unsigned char* pBytes, std::size_t nSize) noexcept {
-  unsigned char aOut[crypto_shorthash_siphash24_BYTES];
-  crypto_shorthash_siphash24(aOut, pBytes, nSize, processKey().data());
-  std::uint64_t nHash;
-  std::memcpy(&nHash, aOut, sizeof nHash);
-  return nHash;
+  return sipHash24(pBytes, nSize, processKey());
 }
 
 }  // namespace

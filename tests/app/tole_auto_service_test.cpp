@@ -126,7 +126,7 @@ TEST(RequestObjectTrust, failedSendRaisesTheObjectsExceptionAndLeavesNoReplyText
   EXPECT_EQ(oError->ARGS, Value::array({Value::string("(secret)")}));
   const std::string cDescription(oError->DESCRIPTION.str());
   EXPECT_TRUE(cDescription.starts_with("TLS handshake failed: ")) << cDescription;
-  EXPECT_TRUE(cDescription.ends_with(" (0x800C000E)")) << cDescription;
+  EXPECT_TRUE(cDescription.ends_with(" (0x800C0019)")) << cDescription;
   EXPECT_TRUE(oHttp.call("RESPONSETEXT").isNil());
   EXPECT_TRUE(service.requests().empty());
 }

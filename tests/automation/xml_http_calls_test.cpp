@@ -93,7 +93,10 @@ TEST(HttpRequestCalls, membersAreFoundInAnyLetterCase) {
   EXPECT_EQ(request.call(u"SETREQUESTHEADER", {text(u"a"), text(u"b")}), S_OK);
   Variant vText;
   EXPECT_EQ(request.call(u"RESPONSETEXT", {}, &vText), S_OK);
-  EXPECT_EQ(request.call(u"status", {}), DISP_E_UNKNOWNNAME);
+  // Before an answer the status is refused, as the system's object refuses it.
+  EXPECT_EQ(request.call(u"STATUS", {}), DISP_E_EXCEPTION);
+  EXPECT_EQ(request.excep.scode, E_FAIL);
+  EXPECT_EQ(request.call(u"statusText", {}), DISP_E_UNKNOWNNAME);
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST(HttpRequestTrust, authorityNotTrustedFailsTheHandshake) {
   HttpRequestObject request;
   ASSERT_EQ(request.open(service.url()), S_OK);
   EXPECT_EQ(request.send(u"{}"), DISP_E_EXCEPTION);
-  EXPECT_EQ(request.excep.scode, INET_E_SECURITY_PROBLEM);
+  EXPECT_EQ(request.excep.scode, INET_E_INVALID_CERTIFICATE);
   EXPECT_TRUE(request.description().starts_with("TLS handshake failed: ")) << request.description();
   EXPECT_TRUE(service.requests().empty());
 }
@@ -144,7 +144,7 @@ TEST(HttpRequestTrust, certificateForAnotherHostFailsTheHandshake) {
   HttpRequestObject request;
   ASSERT_EQ(request.open(service.url()), S_OK);
   EXPECT_EQ(request.send(u"{}"), DISP_E_EXCEPTION);
-  EXPECT_EQ(request.excep.scode, INET_E_SECURITY_PROBLEM);
+  EXPECT_EQ(request.excep.scode, INET_E_INVALID_CERTIFICATE);
   EXPECT_NE(request.description().find("host name"), std::string::npos) << request.description();
   EXPECT_TRUE(service.requests().empty());
 }

@@ -111,6 +111,9 @@ TEST(JsonReaderHostile, aReplyOfEmptyContainersReleasesCleanly) {
 }  // namespace
 }  // namespace ws
 
+// The address-space limit is a POSIX resource limit; the Windows build has
+// no such cap to run into, so the case is Linux's alone.
+#ifndef _WIN32
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -147,3 +150,5 @@ TEST(JsonReaderHostile, runningOutOfMemoryReachesTheCallerInsteadOfAPartialTree)
 
 }  // namespace
 }  // namespace ws
+
+#endif  // _WIN32
