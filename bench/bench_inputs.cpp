@@ -55,6 +55,10 @@ std::vector<std::string> benchInputNames() {
   return {"twitter", "citm_catalog", "canada", kInvoices};
 }
 
+std::string largeInputName() {
+  return kInvoices;
+}
+
 std::vector<std::string> hostileInputNames() {
   std::vector<std::string> aNames;
   for (const auto& entry : kHostile)

@@ -16,6 +16,9 @@ struct BenchInput {
 // Names of the inputs: the three standard files and the generated reply.
 std::vector<std::string> benchInputNames();
 
+// The name of the generated 100 MB reply among them.
+std::string largeInputName();
+
 // Names of the hostile inputs, made in memory on first use.
 std::vector<std::string> hostileInputNames();
 

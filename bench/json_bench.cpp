@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "bench/bench_inputs.h"
@@ -90,6 +91,19 @@ void runDecoder(benchmark::State& state, const std::string& cInput, const Decode
   state.counters["nodes"] = static_cast<double>(totals.nNodes);
 }
 
+// Decodes the 100 MB reply with the reader, walks it and releases it.
+bool decodeLargeReplyAndRelease(benchmark::State& state) {
+  const BenchInput& large = benchInput(largeInputName());
+  if (!large.cError.empty()) {
+    state.SkipWithError(large.cError.c_str());
+    return false;
+  }
+  WalkTotals totals;
+  decodeWithReader(large.cBytes, totals).reset();
+  benchmark::DoNotOptimize(totals);
+  return true;
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -99,12 +113,16 @@ double median(std::vector<double> values) {
 // one right after the other (in turns, which one first), and the counter speed_ratio is the
 // median over iterations of RapidJSON's time divided by the reader's (above 1: the reader is
 // faster). A machine whose speed drifts between benchmarks moves both halves of a pair alike.
-void runPaired(benchmark::State& state, const std::string& cInput, const Decoder& rapidJson) {
+void runPaired(benchmark::State& state, const std::string& cInput, const Decoder& rapidJson,
+               bool lAfterLargeDecode = false) {
   const BenchInput& input = benchInput(cInput);
   if (!input.cError.empty()) {
     state.SkipWithError(input.cError.c_str());
     return;
   }
+  // wscheck decodes twice per run: the second reply is read on the heap that
+  // the first one's tree was released to.
+  if (lAfterLargeDecode && !decodeLargeReplyAndRelease(state)) return;
   using Clock = std::chrono::steady_clock;
   auto secondsOf = [](const Decoder& decode, const std::string& bytes) {
     WalkTotals totals;
@@ -149,13 +167,24 @@ benchmark::internal::Benchmark* registerPerInput(const std::string& cInput, cons
       ->MinTime(cInput.starts_with("invoices") ? 4 * nMinSeconds : nMinSeconds);
 }
 
+// Removes a flag of this program's own from the command line, before
+// Google Benchmark reads it; true when it was there.
+bool takeFlag(int& argc, char** argv, std::string_view cFlag) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] != cFlag) continue;
+    std::copy(argv + i + 1, argv + argc, argv + i);
+    --argc;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 }  // namespace ws::bench
 
 int main(int argc, char** argv) {
   using namespace ws::bench;
-  keepHeapMapped();
   const std::pair<const char*, Decoder> decoders[] = {
       {"wscheck", decodeWithReader},
       {"rapidjson", decodeWithRapidJson},
@@ -167,6 +196,10 @@ int main(int argc, char** argv) {
       {"paired_with_rapidjson", decodeWithRapidJson},
       {"paired_with_rapidjson_full_precision", decodeWithRapidJsonFullPrecision},
   };
+  // The malloc settings wscheck runs with, for the runs that compare a
+  // fresh process with one that has decoded and released a large reply.
+  const bool lProductMalloc = takeFlag(argc, argv, "--product_malloc");
+  if (!lProductMalloc) keepHeapMapped();
   for (const std::string& input : benchInputNames()) {
     for (const auto& [name, decode] : decoders)
       registerPerInput(input, name, 0.5, [decode](benchmark::State& state, const std::string& in) {
@@ -178,6 +211,11 @@ int main(int argc, char** argv) {
                          runPaired(state, in, rapidJson);
                        })
           ->UseManualTime();
+    registerPerInput(input, "paired_with_rapidjson_after_100mb", 1.0,
+                     [](benchmark::State& state, const std::string& in) {
+                       runPaired(state, in, decodeWithRapidJson, /*lAfterLargeDecode=*/true);
+                     })
+        ->UseManualTime();
   }
   // Hostile replies: the reader's time and memory beside RapidJSON's.
   for (const std::string& input : hostileInputNames())
