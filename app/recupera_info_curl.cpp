@@ -44,6 +44,7 @@ Reply transfer(CurlHandle& HCURL, const ServiceRequest& request, const Value& AH
     } else {
       reply.HREPLY = replyValue(std::nullopt);
     }
+    HCURL.setBodyListener(nullptr);  // it refers to the reader, which ends here
   }
   HCURL.cleanUp();
   return reply;
