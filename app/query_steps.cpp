@@ -1,6 +1,7 @@
 #include "app/query_steps.h"
 
 #include "app/settings.h"
+#include "json/reply.h"
 #include "net/internet_probe.h"
 #include "net/transport_policy.h"
 #include "ui/message_box.h"
@@ -47,6 +48,16 @@ void QueryLocals::fill(const ServiceRequest& request) {
   set(kPass, Value::string(request.PASS));
   set(kCBas64, Value::string(request.CBAS64));
   set(kEnviar, Value::string(request.ENVIAR));
+}
+
+void ArrivingReply::bodySoFar(std::string_view cBody, std::int64_t nAnnouncedBytes) {
+  if (nAnnouncedBytes < 0) return;
+  if (const std::optional<std::string_view> cText = bodyPastByteOrderMark(cBody))
+    reader.advance(*cText);
+}
+
+Value ArrivingReply::replyValue(std::string_view cReply) {
+  return ws::replyValue(reader, cReply);
 }
 
 WaitingForService::WaitingForService(std::string_view cTitle)

@@ -5,6 +5,7 @@
 
 #include "app/query_texts.h"
 #include "app/service_request.h"
+#include "json/json_reader.h"
 #include "net/transfer_progress.h"
 #include "runtime/call_frames.h"
 #include "ui/waiting_indicator.h"
@@ -38,6 +39,29 @@ class QueryLocals {
 
  private:
   CallFrame& oFrame;
+};
+
+// The decode step, done while the reply arrives: a stack's body listener
+// hands over each piece, and the reply rule's Value of the whole reply text
+// needs only what had not been decoded yet. The text the reader sees is the
+// body less a byte-order mark that starts it, as the reply text will be. A
+// failed transfer drops it, and what it decoded with it.
+//
+// Only a body that announced its length is decoded while it arrives: its
+// tree is then bounded by a reply the server said it would send whole. A
+// body framed by chunks or by the end of the connection may never end, and
+// its tree beside it would double what such a body holds before the reply
+// size cap stops it; it is decoded once it is complete.
+class ArrivingReply {
+ public:
+  // The body so far, from its first byte, and the length the answer
+  // announced (below 0 for none). Throws std::bad_alloc.
+  void bodySoFar(std::string_view cBody, std::int64_t nAnnouncedBytes);
+  // replyValue(cReply) for the whole reply text.
+  Value replyValue(std::string_view cReply);
+
+ private:
+  JsonStreamReader reader;
 };
 
 // The exchange step's companion: while it lives, a wait of more than a

@@ -1,12 +1,15 @@
 #include "app/recupera_info.h"
 
 #include <initializer_list>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "app/query_steps.h"
 #include "app/tole_auto.h"
 #include "browser/xbrowse.h"
 #include "json/reply.h"
+#include "net/arriving_body.h"
 #include "runtime/error_launch.h"
 #include "runtime/protected_section.h"
 #include "ui/message_box.h"
@@ -45,6 +48,22 @@ void openRequest(const Value& oHttp, const ServiceRequest& request) {
   }
 }
 
+// Hands the request object's body to the decoder while SEND reads it, and
+// notes the text the body became.
+class ObjectBodyListener final : public ArrivingBodyListener {
+ public:
+  ObjectBodyListener(ArrivingReply& arriving, std::string_view& cHandedOver)
+      : arriving(arriving), cHandedOver(cHandedOver) {}
+  void bodySoFar(std::string_view cBodySoFar, std::int64_t nAnnouncedBytes) override {
+    arriving.bodySoFar(cBodySoFar, nAnnouncedBytes);
+  }
+  void bodyHandedOver(std::string_view cReplyText) override { cHandedOver = cReplyText; }
+
+ private:
+  ArrivingReply& arriving;
+  std::string_view& cHandedOver;
+};
+
 }  // namespace
 
 Value RECUPERAINFO() {
@@ -68,11 +87,17 @@ Value RECUPERAINFO() {
   oFrame.mark();
   const Value aSend[] = {Value::string(request.ENVIAR)};
   bool lSendFailed = false;
+  std::optional<ArrivingReply> arriving(std::in_place);
+  std::string_view cHandedOver;
   {
     const WaitingForService wait(kAutomationTitle);
+    const ObjectBodyListener listener(*arriving, cHandedOver);
     lSendFailed = protectedSection([&] { callMember(OHTTP, "SEND", aSend, {0}); }).has_value();
   }
-  if (lSendFailed) MSGINFO({Value::string(kSendFailedText)});
+  if (lSendFailed) {
+    arriving.reset();  // what was decoded of a failed transfer is no reply
+    MSGINFO({Value::string(kSendFailedText)});
+  }
 
   oFrame.mark();
   // Anything but a text counts as no reply.
@@ -80,7 +105,14 @@ Value RECUPERAINFO() {
   Value HREPLY;
   if (CREPLY.isString()) {
     locals.set(QueryLocals::kCReply, CREPLY);
-    HREPLY = replyValue(CREPLY.str());
+    // The reply text is the body itself when the object passes it on as it
+    // stands (well-formed UTF-8, as the service sends); any other text
+    // (another charset, ill-formed bytes) is decoded afresh, so the Value is
+    // always that of the reply text.
+    const std::string_view cReply = CREPLY.str();
+    const bool lSameText =
+        cReply.data() == cHandedOver.data() && cReply.size() == cHandedOver.size();
+    HREPLY = arriving && lSameText ? arriving->replyValue(cReply) : replyValue(cReply);
     locals.set(QueryLocals::kHReply, HREPLY);
   } else {
     MSGINFO({Value::string(kInvalidReplyText)});

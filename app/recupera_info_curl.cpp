@@ -16,21 +16,38 @@ namespace {
 
 enum OwnSlot { kAHeaders = QueryLocals::kFirstOwn, kHCurl };
 
-// The transfer: the body of the answer when libcurl completed it, whatever
-// its HTTP status, less a leading byte-order mark; nil when it failed. The
-// download buffer becomes the reply text as it is, without a copy. The
-// transport policy rules the transfer as it rules the request object: trust,
-// the stall rule, the reply size cap, proxy, coding, no redirects.
-Value transfer(CurlHandle& HCURL, const ServiceRequest& request, const Value& AHEADERS) {
-  prepareCurlTransfer(HCURL, request, AHEADERS);
+struct Reply {
   Value CREPLY;
-  if (HCURL.perform() == 0) {
-    TextBuffer download = HCURL.handOverDownload();
-    skipByteOrderMark(download);
-    CREPLY = download.takeValue();
+  Value HREPLY;
+};
+
+// The transfer: the body of the answer when libcurl completed it, whatever
+// its HTTP status, less a leading byte-order mark, and its decoded Value,
+// read while the body arrived; nil and the reply rule's Value of no reply
+// when it failed. The download buffer becomes the reply text as it is,
+// without a copy. The transport policy rules the transfer as it rules the
+// request object: trust, the stall rule, the reply size cap, proxy, coding,
+// no redirects.
+Reply transfer(CurlHandle& HCURL, const ServiceRequest& request, const Value& AHEADERS) {
+  prepareCurlTransfer(HCURL, request, AHEADERS);
+  Reply reply;
+  {
+    ArrivingReply arriving;
+    HCURL.setBodyListener([&](std::string_view cBody, std::int64_t nAnnouncedBytes) {
+      arriving.bodySoFar(cBody, nAnnouncedBytes);
+    });
+    if (HCURL.perform() == 0) {
+      TextBuffer download = HCURL.handOverDownload();
+      skipByteOrderMark(download);
+      reply.HREPLY = arriving.replyValue(download.view());
+      reply.CREPLY = download.takeValue();
+    } else {
+      reply.HREPLY = replyValue(std::nullopt);
+    }
+    HCURL.setBodyListener(nullptr);  // it refers to the reader, which ends here
   }
   HCURL.cleanUp();
-  return CREPLY;
+  return reply;
 }
 
 }  // namespace
@@ -68,22 +85,21 @@ Value RECUPERAINFOCURL() {
 
   oFrame.mark();
   // One text of the answer's size exists at any time: the download buffer,
-  // then the reply text it became.
-  Value CREPLY;
+  // then the reply text it became. The reply is decoded as it arrives.
+  Reply reply;
   {
     CurlHandle HCURL;
     oFrame.setLocal(kHCurl, Value::pointer(&HCURL));
     const WaitingForService wait(kCurlTitle);
-    CREPLY = transfer(HCURL, request, AHEADERS);
+    reply = transfer(HCURL, request, AHEADERS);
     oFrame.setLocal(kHCurl, Value());
   }
-  locals.set(QueryLocals::kCReply, CREPLY);
+  locals.set(QueryLocals::kCReply, reply.CREPLY);
 
   oFrame.mark();
-  const Value HREPLY = replyValue(CREPLY.isString() ? std::optional(CREPLY.str()) : std::nullopt);
-  locals.set(QueryLocals::kHReply, HREPLY);
+  locals.set(QueryLocals::kHReply, reply.HREPLY);
   oFrame.mark();
-  XBROWSE(HREPLY, std::string(kCurlTitle));
+  XBROWSE(reply.HREPLY, std::string(kCurlTitle));
   return {};
 }
 

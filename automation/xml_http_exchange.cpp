@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "automation/xml_http_trust.h"
+#include "net/arriving_body.h"
 #include "net/http_reply_reader.h"
 #include "net/stall_watch.h"
 #include "net/transfer_progress.h"
@@ -193,6 +194,7 @@ class Exchange {
     answer.facts = facts;
     skipByteOrderMark(reader.body());
     answer.uBody = reader.body().takeValue();
+    reportBodyHandedOver(answer.uBody.str());
     return answer;
   }
 
@@ -211,6 +213,8 @@ class Exchange {
       if (nRead <= 0) break;
       reader.feed(aChunk.data(), static_cast<std::size_t>(nRead));
     }
+    if (!reader.body().empty())
+      reportArrivingBody(reader.body().view(), reader.announcedBodyBytes());
     watch.progress(reader.bytesReceived());
     reportTransferProgress(reader.bytesReceived());
     settle(finish);

@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "json/json_number.h"
 #include "json/json_shapes.h"
+#include "json/json_text_scan.h"
 #include "values/text_encoding.h"
 #include "values/value_map.h"
 #include "values/value_slot.h"
@@ -17,44 +20,6 @@
 namespace ws {
 
 namespace {
-
-bool isSpace(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-int hexDigit(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  const char lower = static_cast<char>(c | 0x20);
-  if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
-  return -1;
-}
-// The code unit of the four hex digits at p, or -1.
-int hexUnit(const char* p, const char* pEnd) noexcept {
-  if (pEnd - p < 4) return -1;
-  int unit = 0;
-  for (int i = 0; i < 4; ++i) {
-    const int digit = hexDigit(p[i]);
-    if (digit < 0) return -1;
-    unit = unit * 16 + digit;
-  }
-  return unit;
-}
-
-// The offset of the first byte in the eight at p that ends a plain run of
-// string bytes (a quotation mark, a backslash or a control byte), or 8.
-unsigned plainRunIn8(const char* p) noexcept {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-  std::uint64_t v;
-  std::memcpy(&v, p, 8);
-  const std::uint64_t quote = v ^ (kOnes * '"');
-  const std::uint64_t slash = v ^ (kOnes * '\\');
-  // A byte is flagged when it is zero (after the xor) or below 0x20; only
-  // the lowest flag is exact, which is the one wanted.
-  const std::uint64_t flags =
-      (((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | ((v - kOnes * 0x20) & ~v)) &
-      kHighs;
-  return flags ? static_cast<unsigned>(__builtin_ctzll(flags)) / 8 : 8;
-}
 
 // One open array or object. Its elements (or values) sit on the reader's
 // value stack from nValueStart on; an object's keys sit on the key stack from
@@ -86,16 +51,41 @@ class Reader {
   // loop, though the instructions were the same.
   static constexpr std::size_t kTakeStackValues = std::size_t{1} << 20;
 
+  Reader() = default;
   explicit Reader(std::string_view cBytes) : p(cBytes.data()), pEnd(p + cBytes.size()) {}
 
   // Running out of memory is no reading failure: a partial tree would show
   // a reply that decoded as if it were whole, so std::bad_alloc goes on to
   // the caller (a query ends on the out-of-memory road). Everything read so
   // far is released on the way.
-  Value read() { return readDocument(); }
+  Value read() {
+    skipSpace();
+    if (p == pEnd) return {};
+    readValues(false);
+    return std::move(document);
+  }
+
+  // Reading a text that arrives in pieces: the reader sees the text up to
+  // pTo, which ends just past a comma between values (lMore) or is the end
+  // of the whole text, and reads on from pFrom, the offset it gave last
+  // (which lies just past a comma once it started). Returns false once the
+  // document is done, complete or failed, and true when it waits for more.
+  bool readPiece(std::string_view cText, std::size_t nFrom, std::size_t nTo, bool lMore) {
+    p = cText.data() + nFrom;
+    pEnd = cText.data() + nTo;
+    lMoreToCome = lMore;
+    if (nFrom > 0) return readValues(true);
+    skipSpace();
+    if (p == pEnd) return false;  // only when the text is whole: nil
+    return readValues(false);
+  }
+  std::size_t offsetIn(std::string_view cText) const noexcept {
+    return static_cast<std::size_t>(p - cText.data());
+  }
+  Value takeResult() noexcept { return std::move(document); }
 
  private:
-  Value readDocument();
+  bool readValues(bool lAfterSeparator);
   Value& newSlot();
   bool startsNumber() const noexcept { return p < pEnd && beginsJsonNumber(*p); }
   bool readNumberRun();
@@ -110,14 +100,14 @@ class Reader {
   void closeTop();
   void closeTakingStack(Frame& top);
   Ref<KeyList> keysOfTop(Frame& top, std::size_t nCount);
-  Value partialResult();
+  bool partialResult();
   bool readString(Value& out);
   bool readEscapedString(const char* pRunStart, Value& out);
   bool readLiteral(std::string_view cWord);
   // Indented replies have long runs of blanks: those go eight at a time.
   void skipSpace() noexcept {
     constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
-    while (p < pEnd && isSpace(*p)) {
+    while (p < pEnd && isJsonSpace(*p)) {
       ++p;
       while (pEnd - p >= 8) {
         std::uint64_t eight;
@@ -131,8 +121,9 @@ class Reader {
     }
   }
 
-  const char* p;
-  const char* pEnd;
+  const char* p = nullptr;
+  const char* pEnd = nullptr;
+  bool lMoreToCome = false;  // pEnd is where the text so far was cut
   std::vector<Frame> aFrames;
   std::vector<EntryIndex> aIndexes;  // for open objects past the scan limit, innermost last
   ValueStack aValues{kInitialStack};
@@ -145,10 +136,15 @@ class Reader {
 };
 
 // Every element or entry value is read straight into its slot on the value
-// stack; a container's slot waits below its elements until it closes.
-Value Reader::readDocument() {
-  skipSpace();
-  if (p == pEnd) return {};
+// stack; a container's slot waits below its elements until it closes. The
+// result, complete or partial, is left in document; returns true only when
+// the text so far ended just past a comma and more is to come. Reading on
+// from there (lAfterSeparator) goes the way it would have gone on at once.
+bool Reader::readValues(bool lAfterSeparator) {
+  if (lAfterSeparator) {
+    skipSpace();
+    if (aFrames.back().lMap && !readKey()) return partialResult();
+  }
   for (;;) {
     if (!aFrames.empty() && !aFrames.back().lMap && startsNumber()) {
       if (!readNumberRun()) return partialResult();
@@ -160,7 +156,7 @@ Value Reader::readDocument() {
     }
     // A complete value: settle it in its container, then read the separator.
     for (;;) {
-      if (aFrames.empty()) return std::move(document);
+      if (aFrames.empty()) return false;
       settleRepeat();
       skipSpace();
       if (p == pEnd) return partialResult();
@@ -168,6 +164,8 @@ Value Reader::readDocument() {
       const Frame& top = aFrames.back();
       if (c == ',') {
         skipSpace();
+        if (p == pEnd && lMoreToCome) [[unlikely]]
+          return true;
         if (top.lMap && !readKey()) return partialResult();
         break;
       }
@@ -411,9 +409,13 @@ void Reader::closeTop() {
 
 // After a failure: the outermost container with what it completed, without
 // the unfinished inner containers (and their slots), without a value that
-// failed and without a key whose value failed.
-Value Reader::partialResult() {
-  if (aFrames.empty()) return {};
+// failed and without a key whose value failed, into document. Gives false,
+// as the reading loop does once the document is done.
+bool Reader::partialResult() {
+  if (aFrames.empty()) {
+    document = Value();
+    return false;
+  }
   if (aFrames.size() > 1) {
     aValues.truncate(aFrames[1].nValueStart - 1);
     aKeys.truncate(aFrames[1].nKeyStart);
@@ -428,7 +430,7 @@ Value Reader::partialResult() {
   keysToStack(outer);
   if (outer.lMap) aKeys.truncate(outer.nKeyStart + (aValues.size() - outer.nValueStart));
   closeTop();
-  return std::move(document);
+  return false;
 }
 
 bool Reader::readString(Value& out) {
@@ -503,6 +505,40 @@ bool Reader::readLiteral(std::string_view cWord) {
 Value readJson(std::optional<std::string_view> cReply) {
   if (!cReply) return {};
   return Reader(*cReply).read();
+}
+
+struct JsonStreamReader::State {
+  Reader reader;
+  JsonCutFinder cuts;
+  std::size_t nRead = 0;  // the reader waits just past a comma here
+  bool lDone = false;     // the document ended, complete or failed
+  bool lBroken = false;   // memory ran out while reading
+};
+
+JsonStreamReader::JsonStreamReader() : state(std::make_unique<State>()) {}
+JsonStreamReader::~JsonStreamReader() = default;
+
+void JsonStreamReader::advance(std::string_view cSoFar) {
+  State& s = *state;
+  if (s.lDone || s.lBroken) return;
+  const std::size_t nCut = s.cuts.cutIn(cSoFar);
+  if (nCut <= s.nRead) return;
+  s.lBroken = true;  // until the reader is back in a state it can go on from
+  s.lDone = !s.reader.readPiece(cSoFar, s.nRead, nCut, true);
+  s.nRead = s.reader.offsetIn(cSoFar);
+  s.lBroken = false;
+}
+
+Value JsonStreamReader::finish(std::string_view cWhole) {
+  std::unique_ptr<State> finished = std::exchange(state, std::make_unique<State>());
+  State& s = *finished;
+  if (s.lBroken) throw std::bad_alloc();
+  if (!s.lDone) s.reader.readPiece(cWhole, s.nRead, cWhole.size(), false);
+  return s.reader.takeResult();
+}
+
+std::size_t JsonStreamReader::bytesRead() const noexcept {
+  return state->nRead;
 }
 
 }  // namespace ws

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -26,5 +28,35 @@ inline constexpr int kJsonMaxDecimals = 324;
 // the failure; a failure before one began gives nil, and so does no reply at
 // all (nullopt). Takes a string, an optional string or a string_view.
 Value readJson(std::optional<std::string_view> cReply);
+
+// Decodes a reply while it arrives, so that decoding ends soon after the
+// last byte does.
+//
+// After each piece, advance reads on through every complete element or entry
+// of the text so far; finish, given the whole text, gives exactly what
+// readJson gives for it. The reader keeps offsets, never addresses, so the
+// text may move between calls (a buffer that grows). A transfer that fails
+// simply drops the reader: nothing read so far passes as a reply.
+class JsonStreamReader {
+ public:
+  JsonStreamReader();
+  ~JsonStreamReader();
+  JsonStreamReader(const JsonStreamReader&) = delete;
+  JsonStreamReader& operator=(const JsonStreamReader&) = delete;
+
+  // cSoFar is the whole text so far and begins with the text of the last
+  // call. Throws std::bad_alloc; the reader then reads nothing more, and
+  // finish throws it again, so that a tree cut short by it never shows.
+  void advance(std::string_view cSoFar);
+  // readJson(cWhole), where cWhole begins with the text of every advance.
+  // The reader starts over afterwards.
+  Value finish(std::string_view cWhole);
+  // How much of the text so far has been read.
+  std::size_t bytesRead() const noexcept;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state;
+};
 
 }  // namespace ws

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "json/json_reader.h"
 #include "values/value.h"
 
 namespace ws {
@@ -12,5 +13,8 @@ namespace ws {
 // by a new empty map. Every other result passes unchanged.
 // Takes a std::string, a std::optional<std::string>, a string_view or nullopt.
 Value replyValue(std::optional<std::string_view> cReply);
+// The same for a reply decoded while it arrived: reader has been fed the
+// text's pieces, and cReply is the whole text.
+Value replyValue(JsonStreamReader& reader, std::string_view cReply);
 
 }  // namespace ws

@@ -176,6 +176,7 @@ void CurlHandle::cleanUp() noexcept {
   curl_easy_setopt(pEasy, CURLOPT_SSL_CTX_DATA, nullptr);
   freeHeaderList();
   freeBuffer();
+  bOnBody = nullptr;
   curl_easy_cleanup(pEasy);
   pEasy = nullptr;
 }
@@ -196,6 +197,7 @@ std::size_t CurlHandle::appendChunk(char* pData, std::size_t nSize, std::size_t 
       adviseLargePages(self.download.room());
     }
     self.download.append({pData, nChunk});
+    if (self.bOnBody) self.bOnBody(self.download.view(), self.announcedBodyBytes());
   } catch (const std::bad_alloc&) {
     self.lOutOfMemory = true;
     return 0;
@@ -211,8 +213,7 @@ std::size_t CurlHandle::appendChunk(char* pData, std::size_t nSize, std::size_t 
 // pages thousands of times.
 std::size_t CurlHandle::roomFor(std::size_t nChunk) const {
   const std::size_t nNeeded = download.size() + nChunk;
-  curl_off_t nAnnounced = -1;
-  if (pEasy) curl_easy_getinfo(pEasy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nAnnounced);
+  const std::int64_t nAnnounced = announcedBodyBytes();
   if (nAnnounced >= 0 && static_cast<std::uint64_t>(nAnnounced) >= nNeeded &&
       static_cast<std::uint64_t>(nAnnounced) <= nMaxLength)
     return static_cast<std::size_t>(nAnnounced);
@@ -220,6 +221,12 @@ std::size_t CurlHandle::roomFor(std::size_t nChunk) const {
   const std::size_t nWanted = std::max(nNeeded, nCapacity + nCapacity / 2);
   const std::size_t nSteps = (nWanted - nCapacity + kBufferStep - 1) / kBufferStep;
   return download.roomToGrow(nCapacity + nSteps * kBufferStep, nNeeded);
+}
+
+std::int64_t CurlHandle::announcedBodyBytes() const {
+  curl_off_t nAnnounced = -1;
+  if (pEasy) curl_easy_getinfo(pEasy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nAnnounced);
+  return nAnnounced;
 }
 
 void CurlHandle::freeHeaderList() noexcept {

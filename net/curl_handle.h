@@ -3,8 +3,11 @@
 #include <curl/curl.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "net/curl_policy.h"
 #include "values/text_buffer.h"
@@ -44,6 +47,14 @@ class CurlHandle {
   // routes the answer body into it. Throws std::bad_alloc when memory runs
   // out, here and from perform when the buffer cannot grow.
   int setupDownloadBuffer(std::size_t nInitialSize = kBufferStep);
+  // After each piece of the answer body joins the download buffer, the
+  // listener is given the whole body so far (it may have moved since the
+  // last piece) and the body length the answer announced (below 0 when it
+  // announced none), so that the body can be decoded while it arrives. It
+  // may throw std::bad_alloc only, which ends the transfer and leaves
+  // perform as a buffer that cannot grow does.
+  using BodyListener = std::function<void(std::string_view, std::int64_t)>;
+  void setBodyListener(BodyListener bListener) { bOnBody = std::move(bListener); }
   // A number as given, a logical as 1 or 0; anything else, nil included, as 1.
   int setPeerVerification(const Value& uVerify = Value());
   // Holds the transfer to the transport policy, as the request object is:
@@ -81,6 +92,7 @@ class CurlHandle {
  private:
   int applyRoute();
   std::size_t roomFor(std::size_t nChunk) const;
+  std::int64_t announcedBodyBytes() const;
   void freeHeaderList() noexcept;
   void freeBuffer() noexcept;
 
@@ -90,6 +102,7 @@ class CurlHandle {
   std::unique_ptr<CurlTransferRules> rules;
   std::size_t nMaxLength = static_cast<std::size_t>(-1);
   TextBuffer download;
+  BodyListener bOnBody;
   // libcurl's callback cannot throw; a buffer that could not grow is
   // rethrown by perform as the std::bad_alloc it was.
   bool lOutOfMemory = false;

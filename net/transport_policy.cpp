@@ -210,6 +210,13 @@ void skipByteOrderMark(TextBuffer& body) noexcept {
   if (body.view().starts_with(kUtf8ByteOrderMark)) body.dropPrefix(kUtf8ByteOrderMark.size());
 }
 
+std::optional<std::string_view> bodyPastByteOrderMark(std::string_view cSoFar) noexcept {
+  if (cSoFar.starts_with(kUtf8ByteOrderMark)) return cSoFar.substr(kUtf8ByteOrderMark.size());
+  if (cSoFar.size() < kUtf8ByteOrderMark.size() && kUtf8ByteOrderMark.starts_with(cSoFar))
+    return std::nullopt;
+  return cSoFar;
+}
+
 std::string secondsText(std::chrono::milliseconds nSpan) {
   const auto nMs = nSpan.count();
   if (nMs % 1000 == 0) return std::to_string(nMs / 1000) + " s";

@@ -106,6 +106,10 @@ bool noProxyMatches(std::string_view cNoProxy, std::string_view cHost);
 // with one puts it before every answer, and the reader takes only JSON.
 void skipByteOrderMark(std::string& cBody);
 void skipByteOrderMark(TextBuffer& body) noexcept;
+// The part of a body that is still arriving that skipByteOrderMark will
+// leave of it: the bytes so far, less a byte-order mark that starts them;
+// nothing while they are too few to tell (a start of one, shorter).
+std::optional<std::string_view> bodyPastByteOrderMark(std::string_view cSoFar) noexcept;
 
 // "60 s", or "0.25 s" for a window shortened below whole seconds.
 std::string secondsText(std::chrono::milliseconds nSpan);

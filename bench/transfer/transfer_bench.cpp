@@ -32,19 +32,19 @@
 #include <memory>
 #include <optional>
 
-#include "net/curl_handle.h"
+#include "app/query_steps.h"
 #include "app/recupera_info.h"
 #include "app/recupera_info_curl.h"
 #include "app/service_request.h"
 #include "app/tole_auto.h"
 #include "bench/heap_usage.h"
+#include "grid/grid_widget.h"
 #include "json/reply.h"
 #include "net/curl_handle.h"
-#include "testing/https_test_service.h"
-#include "values/value_map.h"
 #include "net/internet_probe.h"
 #include "net/transport_policy.h"
-#include "grid/grid_widget.h"
+#include "testing/https_test_service.h"
+#include "values/value_map.h"
 
 namespace ws {
 namespace bench {
@@ -52,7 +52,12 @@ namespace bench {
 namespace {
 
 constexpr const char* kBody = R"({"ano":"2026","usua":"bench","pass":"bench"})";
-constexpr int kIterations = 3;
+// WSCHECK_BENCH_ITERATIONS=1 gives a cold run: one query in a fresh process.
+const int kIterations = [] {
+  const char* cText = std::getenv("WSCHECK_BENCH_ITERATIONS");
+  const int n = cText ? std::atoi(cText) : 0;
+  return n > 0 ? n : 3;
+}();
 
 std::string invoicesPath() {
   const char* pPath = std::getenv("WSCHECK_INVOICES");
@@ -168,6 +173,31 @@ void BM_CurlTransfer(benchmark::State& state) {
   }
   countReplyBytes(state);
   state.counters["held_MB"] = megabytes(replySize());
+}
+
+// The transfer with the reply decoded while it arrives, as the query runs
+// it, and the decoding left for its end; the wall time of both together.
+void BM_CurlTransferDecoding(benchmark::State& state) {
+  if (skipWithoutReply(state)) return;
+  double nFinishSeconds = 0;
+  for (auto _ : state) {
+    CurlHandle handle;
+    configureQuery(handle);
+    ArrivingReply arriving;
+    handle.setBodyListener([&](std::string_view cBody, std::int64_t nAnnounced) {
+      arriving.bodySoFar(cBody, nAnnounced);
+    });
+    Value hReply;
+    const double nSeconds = secondsOf([&] {
+      if (!transferred(handle)) return;
+      const Value cReply = handedOver(handle);
+      nFinishSeconds = secondsOf([&] { hReply = arriving.replyValue(cReply.str()); });
+    });
+    if (!hReply.isMap()) return state.SkipWithError("the transfer failed");
+    state.SetIterationTime(nSeconds);
+  }
+  countReplyBytes(state);
+  state.counters["finish_ms"] = nFinishSeconds * 1000;
 }
 
 void BM_CurlHandover(benchmark::State& state) {
@@ -334,6 +364,7 @@ void BM_AutomationWholeRoad(benchmark::State& state) {
 #define WS_TIMED_BY_HAND(name) WS_TRANSFER_STEP(name)->UseManualTime()
 
 WS_TIMED_BY_HAND(BM_CurlTransfer);
+WS_TIMED_BY_HAND(BM_CurlTransferDecoding);
 WS_TRANSFER_STEP(BM_CurlHandover);
 WS_TRANSFER_STEP(BM_CurlDecode);
 WS_TIMED_BY_HAND(BM_CurlWholeRoad);

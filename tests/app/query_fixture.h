@@ -24,6 +24,22 @@ inline const std::string kInvoiceReply =
     R"("cliente":{"nombre":"Jos\u00e9"}})";
 inline const std::vector<std::string> kInvoiceKeys = {"estado", "ejercicio", "facturas", "cliente"};
 
+// A reply of the service's shape, long enough (about 300 kB) to arrive in
+// many pieces: a list of 3000 invoices, accented and with \u escapes, and
+// the "estado" and "total" keys around it.
+inline std::string longInvoiceList() {
+  std::string cRecords;
+  for (int i = 0; i < 3000; ++i) {
+    if (i) cRecords += ',';
+    cRecords += R"({"numero":)" + std::to_string(1000 + i) +
+                R"(,"cliente":"Jos\u00e9 )"
+                "\xC3\x91\xC3\xBA\xC3\xB1"
+                R"(ez","importe":)" +
+                std::to_string(i) + R"(.25,"nota":"a,\"b\"\\"})";
+  }
+  return R"({"estado":"ok","facturas":[)" + cRecords + R"(],"total":3000})";
+}
+
 // Both queries post the same request: the compact body with this year and the
 // shipped account, to the service path.
 inline void expectServiceRequest(const RecordedRequest& request) {

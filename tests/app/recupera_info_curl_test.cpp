@@ -64,6 +64,30 @@ TEST_F(RecuperaInfoCurl, answersOfAnyKind_reachTheBrowserWithNoMessage) {
   }
 }
 
+// The reply is decoded while it arrives; a transfer that breaks after most
+// of it came shows nothing of what was decoded, as any failed transfer.
+TEST_F(RecuperaInfoCurl, aLongReplyDecodedAsItArrives_showsWhole_orNothingWhenTheTransferBreaks) {
+  const std::string cReply = longInvoiceList();
+  const std::vector<std::string> kWhole = {"estado", "facturas", "total"};
+  const struct {
+    ReplyFault eFault;
+    std::vector<std::string> aKeys;
+  } cases[] = {
+      {ReplyFault::None, kWhole},     {ReplyFault::CloseDelimited, kWhole},
+      {ReplyFault::CutBodyShort, {}}, {ReplyFault::CloseDelimitedCut, {}},
+      {ReplyFault::ChunkedCut, {}},
+  };
+  for (const auto& c : cases) {
+    service.queueReply({200, "application/json", cReply, c.eFault});
+    const QueryRun run = runQuery([] { RECUPERAINFOCURL(); });
+    EXPECT_EQ(run.keys(), c.aKeys) << static_cast<int>(c.eFault);
+    if (c.aKeys.empty()) continue;
+    ASSERT_EQ(run.browser.aRows.size(), 3u);
+    EXPECT_NE(run.browser.aRows[2].back().find("3000"), std::string::npos)
+        << run.browser.aRows[2].back();
+  }
+}
+
 TEST(RecuperaInfoCurlTransfer, failsOnARefusedPortOrAnUntrustedCertificate_untilItIsTrusted) {
   HttpsTestService service(shippedAccountService());
   service.queueReply({200, "application/json", kInvoiceReply, ReplyFault::None});

@@ -77,6 +77,42 @@ TEST_F(RecuperaInfo, answersOfAnyKind_reachTheBrowserByTheReplyRule) {
   }
 }
 
+// The reply is decoded while SEND reads it, and what shows is always the
+// Value of the reply text: a body in another charset, which responseText
+// converts, is decoded from that text afresh.
+TEST_F(RecuperaInfo, aLongReplyDecodedAsItArrives_showsWhole_andAnotherCharsetIsDecodedAfresh) {
+  const std::string cList = longInvoiceList();
+  std::string cLatin1 = cList;
+  cLatin1.replace(cLatin1.find("\"ok\""), 4,
+                  "\"se\xF1"
+                  "al\"");
+  const struct {
+    const char* cWhat;
+    ScriptedReply reply;
+    std::string cEstado;
+  } cases[] = {
+      {"UTF-8 of announced length", {200, "application/json", cList, ReplyFault::None}, "ok"},
+      {"with a byte-order mark",
+       {200, "application/json", "\xEF\xBB\xBF" + cList, ReplyFault::None},
+       "ok"},
+      {"framed by the end of the connection",
+       {200, "application/json", cList, ReplyFault::CloseDelimited},
+       "ok"},
+      {"ISO-8859-1",
+       {200, "application/json; charset=ISO-8859-1", cLatin1, ReplyFault::None},
+       "se\xC3\xB1"
+       "al"},
+  };
+  for (const auto& c : cases) {
+    service.queueReply(c.reply);
+    const QueryRun run = runQuery([] { RECUPERAINFO(); });
+    EXPECT_EQ(run.keys(), (std::vector<std::string>{"estado", "facturas", "total"})) << c.cWhat;
+    ASSERT_EQ(run.browser.aRows.size(), 3u) << c.cWhat;
+    EXPECT_EQ(run.browser.aRows[0].back(), c.cEstado) << c.cWhat;
+    EXPECT_NE(run.browser.aRows[2].back().find("3000"), std::string::npos) << c.cWhat;
+  }
+}
+
 TEST(RecuperaInfoFailedSend, showsItsMessage_thenReadsTheReply_andBrowsesNil) {
   HttpsTestService service(shippedAccountService());
   struct Case {

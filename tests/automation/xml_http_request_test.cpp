@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "net/arriving_body.h"
 #include "net/transport_policy.h"
 #include "platform/event_guard.h"
 #include "runtime/protected_section.h"
@@ -83,6 +84,56 @@ TEST_F(HttpRequestOverService, responseTextIsTheBodyWhateverTheStatus) {
     EXPECT_EQ(vText.vt, VT_BSTR);
     EXPECT_EQ(vText.bstrText(), c.cText) << c.reply.nStatus << " " << c.reply.cBody;
   }
+}
+
+// What a decoder listening to the send sees: every report is the body so far
+// (a byte-order mark included), growing to the whole body, and the text
+// handed over at the end is the very text responseText gives when the body
+// is well-formed UTF-8.
+class BodyRecorder final : public ArrivingBodyListener {
+ public:
+  void bodySoFar(std::string_view cBodySoFar, std::int64_t nAnnouncedBytes) override {
+    aReports.emplace_back(cBodySoFar);
+    aAnnounced.push_back(nAnnouncedBytes);
+  }
+  void bodyHandedOver(std::string_view cReplyText) override { cHandedOver = cReplyText; }
+  std::vector<std::string> aReports;
+  std::vector<std::int64_t> aAnnounced;
+  std::string_view cHandedOver;
+};
+
+TEST_F(HttpRequestOverService, aListenerSeesTheBodyGrowAndIsHandedTheResponseTextsOwnBytes) {
+  std::string cBody = "[";
+  while (cBody.size() < 2'000'000)
+    cBody += R"({"cliente":"Pe\u00f1a )"
+             "\xC3\x91"
+             R"(","importe":12.5},)";
+  cBody += "0]";
+  for (const ReplyFault fault : {ReplyFault::None, ReplyFault::CloseDelimited})
+    for (const std::string_view cMark : {"", "\xEF\xBB\xBF"}) {
+      service.queueReply({200, "application/json", std::string(cMark) + cBody, fault});
+      ASSERT_EQ(request.open(service.url()), S_OK);
+      BodyRecorder recorder;
+      ASSERT_EQ(request.send(u"{}"), S_OK) << request.description();
+      ASSERT_GT(recorder.aReports.size(), 1u) << "the body came in pieces";
+      for (std::size_t i = 0; i < recorder.aReports.size(); ++i) {
+        const std::string& cReport = recorder.aReports[i];
+        ASSERT_EQ(cReport, (std::string(cMark) + cBody).substr(0, cReport.size())) << i;
+        if (i > 0) {
+          ASSERT_GE(cReport.size(), recorder.aReports[i - 1].size()) << i;
+        }
+      }
+      EXPECT_EQ(recorder.aReports.back(), std::string(cMark) + cBody);
+      const std::int64_t nAnnounced =
+          fault == ReplyFault::None ? static_cast<std::int64_t>(recorder.aReports.back().size())
+                                    : -1;
+      EXPECT_EQ(recorder.aAnnounced.back(), nAnnounced);
+      const Variant vText = request.responseText();
+      ASSERT_TRUE(vText.uUtf8Text.isString());
+      const std::string_view cText = vText.uUtf8Text.str();
+      EXPECT_EQ(cText.data(), recorder.cHandedOver.data());
+      EXPECT_EQ(cText, cBody);
+    }
 }
 
 TEST_F(HttpRequestOverService, brokenAnswerFailsTheSendAndLeavesNoText) {

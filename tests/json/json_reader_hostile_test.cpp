@@ -124,28 +124,43 @@ TEST(JsonReaderHostile, aReplyOfEmptyContainersReleasesCleanly) {
 namespace ws {
 namespace {
 
+// Runs fnRead where memory runs out long before the tree of the ~72 MB reply
+// of small arrays is made (600 MB of address space: room for what the
+// process has and a little more); a death test, so the limit ends with it.
+// Exits 42 when std::bad_alloc reached fnRead's caller.
+template <class Read>
+void readUnderMemoryLimit(Read fnRead) {
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = 600ull << 20;
+  setrlimit(RLIMIT_AS, &limit);
+  try {
+    fnRead();
+    std::_Exit(1);
+  } catch (const std::bad_alloc&) {
+    std::_Exit(42);
+  }
+}
+
 // Memory that runs out while a reply is read reaches the caller as
-// std::bad_alloc: a partial tree would pass a cut reply off as whole.
+// std::bad_alloc: a partial tree would pass a cut reply off as whole. The
+// same when it runs out while a piece of a reply that arrives is read: the
+// reader reads no more, and finish gives std::bad_alloc again.
 TEST(JsonReaderHostile, runningOutOfMemoryReachesTheCallerInsteadOfAPartialTree) {
   if (test::kSanitizedBuild)
     GTEST_SKIP() << "address-space limits do not work under the sanitizers";
-  const std::string cReply = test::arrayOfCopies("[1,2,3,4,5,6,7,8]", 4'000'000);  // ~72 MB
-  EXPECT_EXIT(
-      {
-        rlimit limit{};
-        getrlimit(RLIMIT_AS, &limit);
-        // Room for what the process has and a little more, far less than the
-        // 600 MB the tree would take.
-        limit.rlim_cur = 600ull << 20;
-        setrlimit(RLIMIT_AS, &limit);
-        try {
-          const Value decoded = readJson(cReply);
-          std::_Exit(decoded.isArray() ? 1 : 2);
-        } catch (const std::bad_alloc&) {
-          std::_Exit(42);
-        }
-      },
-      ::testing::ExitedWithCode(42), "");
+  const std::string cReply = test::arrayOfCopies("[1,2,3,4,5,6,7,8]", 4'000'000);
+  EXPECT_EXIT(readUnderMemoryLimit([&] { (void)readJson(cReply); }), ::testing::ExitedWithCode(42),
+              "");
+  EXPECT_EXIT(readUnderMemoryLimit([&] {
+                JsonStreamReader reader;
+                try {
+                  reader.advance(cReply);
+                } catch (const std::bad_alloc&) {
+                  (void)reader.finish(cReply);
+                }
+              }),
+              ::testing::ExitedWithCode(42), "");
 }
 
 }  // namespace
