@@ -18,7 +18,9 @@
 #include "json/json_reader.h"
 #include "json/json_text_scan.h"
 #include "testing/hostile_replies.h"
+#ifndef _WIN32
 #include "tests/support/child_process.h"
+#endif
 #include "tests/support/json_reply_generator.h"
 #include "tests/support/plain_json.h"
 #include "values/text_buffer.h"
@@ -178,6 +180,7 @@ TEST(JsonStreamReader, hostileRepliesInPiecesGiveTheWholeTextsTree) {
   }
 }
 
+#ifndef _WIN32
 std::string invoiceReply(const char* cMegabytes) {
   const test::ChildResult generated =
       test::runChild("/usr/bin/python3", {WSCHECK_INVOICE_GENERATOR, cMegabytes, "--seed", "11"},
@@ -213,6 +216,7 @@ TEST(JsonStreamReader, invoiceRepliesReadAsTheyArriveAndEndAsTheWholeText) {
     EXPECT_TRUE(sameTree(treeDump(reader.finish(buffer.view())), cExpected)) << cSize << " MB";
   }
 }
+#endif  // the reply generator is a Python script of the build machine, not of Windows
 
 }  // namespace
 }  // namespace ws
