@@ -7,9 +7,10 @@
 
 #include <cerrno>
 
+#include "platform/file_descriptor.h"
+#include "platform/write_whole.h"
 #include "runtime/error_launch.h"
 #include "runtime/protected_section.h"
-#include "platform/write_whole.h"
 
 namespace ws {
 
@@ -27,26 +28,6 @@ class ErrorBlockSwap {
 
  private:
   Value bPrevious;
-};
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) noexcept : nFd(fd) {}
-  ~Descriptor() {
-    if (nFd >= 0) ::close(nFd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-
-  int get() const noexcept { return nFd; }
-  bool close() noexcept {
-    const int fd = nFd;
-    nFd = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int nFd;
 };
 
 // Opens the report file for this process alone: never through a symbolic
@@ -70,7 +51,7 @@ bool writeReportFile(const std::string& cPath, std::string_view cText) {
   bool lComplete = false;
   const ErrorBlockSwap swap(makeBlock([](std::span<const Value>) { return DOBREAK(); }, "DOBREAK"));
   protectedSection([&] {
-    Descriptor file(openExclusive(cPath));
+    FileDescriptor file(openExclusive(cPath));
     if (file.get() < 0) return;
     if (!writeWhole(file.get(), cText)) return;
     lComplete = writeWhole(file.get(), std::string_view(&kEndOfFileMark, 1));

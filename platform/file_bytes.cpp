@@ -7,26 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/file_descriptor.h"
 #include "platform/large_pages.h"
 
 namespace ws {
 
 namespace {
-
-// Closes a descriptor on every way out.
-class Descriptor {
- public:
-  explicit Descriptor(int nFd) : nFd(nFd) {}
-  ~Descriptor() {
-    if (nFd >= 0) ::close(nFd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return nFd; }
-
- private:
-  int nFd;
-};
 
 // Reads to the end; errno of the failing read, or 0.
 int readToEnd(int nFd, std::string& cInto) {
@@ -49,7 +35,7 @@ int readToEnd(int nFd, std::string& cInto) {
 
 FileBytes FileBytes::read(const std::string& cPath) {
   FileBytes bytes;
-  const Descriptor file(::open(cPath.c_str(), O_RDONLY | O_CLOEXEC));
+  const FileDescriptor file(::open(cPath.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
   if (file.get() < 0 || ::fstat(file.get(), &info) != 0) {
     bytes.nErrno = errno;
