@@ -17,11 +17,13 @@ namespace ws::test {
 // test again up to the dying statement, where Linux forks: there the child
 // takes the folder its parent made, named in the environment, so that what it
 // writes lands where the parent looks. (A process that finds a name it did
-// not set is such a child.)
+// not set is such a child.) On Linux every folder is fresh: a forked death
+// test already shares its parent's, and the test programs that a test starts
+// must never take over their parent's folder.
 class ScratchFolder {
  public:
   ScratchFolder() : previous(std::filesystem::current_path()) {
-    const char* cInherited = std::getenv(kInheritedName);
+    const char* cInherited = inheritedFolder();
     if (!lNamedHere && cInherited && *cInherited) {
       folder = cInherited;
       lOwned = false;
@@ -69,11 +71,17 @@ class ScratchFolder {
     }
   }
 
-  static void nameInEnvironment(const std::string& cFolder) {
+  static const char* inheritedFolder() {
+#ifdef _WIN32
+    return std::getenv(kInheritedName);
+#else
+    return nullptr;
+#endif
+  }
+
+  static void nameInEnvironment([[maybe_unused]] const std::string& cFolder) {
 #ifdef _WIN32
     _putenv_s(kInheritedName, cFolder.c_str());
-#else
-    setenv(kInheritedName, cFolder.c_str(), 1);
 #endif
   }
 
