@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,10 @@ void shootWhenShown(const QString& cOut, bool& lSaved) {
   pPoll->start(kPollMs);
 }
 
+void leaveToTheExit(ws::BrowseData data) {
+  [[maybe_unused]] static const ws::BrowseData* const pLeft = new ws::BrowseData(std::move(data));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,9 +98,13 @@ int main(int argc, char** argv) {
   // A screenshot needs no display: without one, draw offscreen.
   if (!args.cScreenshot.empty() && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The file is read and decoded while the toolkit starts: on a large reply
+  // both take tens of milliseconds, and each can have a core.
+  std::future<ws::FileBrowse> pending =
+      std::async(std::launch::async, ws::browseFileData, args.cFile);
   QApplication app(argc, argv);
 
-  const ws::FileBrowse file = ws::browseFileData(args.cFile);
+  ws::FileBrowse file = pending.get();
   if (!file.lShown) {
     std::fprintf(stderr, "wsbrowse: %s\n", file.cNotice.c_str());
     if (args.cScreenshot.empty()) ws::MSGALERT({ws::Value::string(file.cNotice)});
@@ -105,6 +114,9 @@ int main(int argc, char** argv) {
   if (!args.cScreenshot.empty()) shootWhenShown(QString::fromLocal8Bit(args.cScreenshot), lSaved);
   const std::string cTitle = std::filesystem::path(args.cFile).filename().string();
   ws::browseSavedReply(file.data, cTitle);
+  // The data goes with the process: releasing a large tree block by block
+  // would only hold up the exit.
+  leaveToTheExit(std::move(file.data));
   if (!args.cScreenshot.empty() && !lSaved) {
     std::fprintf(stderr, "wsbrowse: cannot write %s\n", args.cScreenshot.c_str());
     return 1;

@@ -1,13 +1,232 @@
 #include "values/small_blocks.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+#include <utility>
 
 namespace ws::blocks {
 
 namespace {
 
-constexpr std::size_t kSlabBytes = 64 * 1024;
+// Slabs come from the system this many at a time.
+constexpr std::size_t kSlabsPerChunk = 16;
+// Blocks start after the head, at a 16-byte boundary.
+constexpr std::size_t kHeadBytes = (sizeof(Slab) + 15) & ~std::size_t{15};
+constexpr std::size_t kBodyBytes = kSlabBytes - kHeadBytes;
+// Frees of blocks by a thread that does not own them, in the whole process:
+// while it stays the same, no slab has blocks to take back.
+std::atomic<std::size_t> gRemoteFrees{0};
+
+std::size_t classOfSlab(const Slab* pSlab) noexcept {
+  return pSlab->nBlockBytes / kGrain - 1;
+}
+
+char* firstBlockOf(Slab* pSlab) noexcept {
+  return reinterpret_cast<char*>(pSlab) + kHeadBytes;
+}
+
+void formatSlab(Slab* pSlab, std::size_t nClass) noexcept {
+  pSlab->nBlockBytes = static_cast<std::uint32_t>((nClass + 1) * kGrain);
+  pSlab->pFree = nullptr;
+  pSlab->pUnused = firstBlockOf(pSlab);
+  pSlab->pEnd = pSlab->pUnused + kBodyBytes / pSlab->nBlockBytes * pSlab->nBlockBytes;
+  pSlab->nLive = 0;
+  pSlab->lAvailable = false;
+  pSlab->pPrev = pSlab->pNext = nullptr;
+}
+
+// Slabs of threads that have ended, for the next thread that needs room;
+// and slabs taken by a thread after its end, which nobody owns. Never
+// destroyed: threads may end while the process exits.
+struct Abandoned {
+  std::mutex lock;
+  Slab* pFirst = nullptr;  // through pNextOwned
+  Slab* pKept = nullptr;   // through pNextOwned
+  std::atomic<bool> lAny{false};
+};
+
+Abandoned& abandoned() {
+  static Abandoned* const pAbandoned = new Abandoned;
+  return *pAbandoned;
+}
+
+// Gives the pool's slabs up when its thread ends: their blocks may live on
+// in values that other threads hold, and their room serves the next thread.
+struct PoolGuard {
+  PoolGuard() = default;
+  PoolGuard(const PoolGuard&) = delete;
+  PoolGuard& operator=(const PoolGuard&) = delete;
+  ~PoolGuard() {
+    Pool& pool = tPool;
+    Slab* pLast = nullptr;
+    for (Slab* pSlab = pool.pOwned; pSlab; pSlab = pSlab->pNextOwned) {
+      pSlab->pOwner.store(nullptr, std::memory_order_relaxed);
+      pLast = pSlab;
+    }
+    if (pLast) {
+      Abandoned& given = abandoned();
+      const std::lock_guard hold(given.lock);
+      pLast->pNextOwned = given.pFirst;
+      given.pFirst = pool.pOwned;
+      given.lAny.store(true, std::memory_order_relaxed);
+    }
+    pool = Pool{};
+    pool.lEnded = true;
+  }
+};
+
+void guardPool(Pool& pool) {
+  if (pool.lGuarded || pool.lEnded) return;
+  thread_local PoolGuard guard;
+  pool.lGuarded = true;
+}
+
+void linkPartial(Pool& pool, Slab* pSlab) noexcept {
+  Slab*& pHead = pool.aPartial[classOfSlab(pSlab)];
+  pSlab->pPrev = nullptr;
+  pSlab->pNext = pHead;
+  if (pHead) pHead->pPrev = pSlab;
+  pHead = pSlab;
+  pSlab->lAvailable = true;
+}
+
+void unlinkPartial(Pool& pool, Slab* pSlab) noexcept {
+  if (pSlab->pPrev)
+    pSlab->pPrev->pNext = pSlab->pNext;
+  else
+    pool.aPartial[classOfSlab(pSlab)] = pSlab->pNext;
+  if (pSlab->pNext) pSlab->pNext->pPrev = pSlab->pPrev;
+  pSlab->pPrev = pSlab->pNext = nullptr;
+  pSlab->lAvailable = false;
+}
+
+void makeEmpty(Pool& pool, Slab* pSlab) noexcept {
+  if (pSlab->lAvailable) unlinkPartial(pool, pSlab);
+  pSlab->pNext = pool.pEmpty;
+  pool.pEmpty = pSlab;
+}
+
+// Takes back the blocks other threads freed in the slab; false when none.
+bool takeRemote(Pool& pool, Slab* pSlab) noexcept {
+  FreeBlock* pFirst = pSlab->pRemote.exchange(nullptr, std::memory_order_acquire);
+  if (!pFirst) return false;
+  std::uint32_t nCount = 1;
+  FreeBlock* pLast = pFirst;
+  for (; pLast->pNext; pLast = pLast->pNext)
+    ++nCount;
+  pLast->pNext = pSlab->pFree;
+  pSlab->pFree = pFirst;
+  pSlab->nLive -= nCount;
+  pool.nIdle += std::size_t{nCount} * pSlab->nBlockBytes;
+  return true;
+}
+
+// Before the pool takes more memory: the blocks other threads freed, in
+// every slab. Looking only after a quarter of the pool has been made current
+// since the last look keeps its cost in proportion to the slabs used, and
+// the pool within a quarter of what it needs.
+void takeAllRemote(Pool& pool) noexcept {
+  const std::size_t nRemote = gRemoteFrees.load(std::memory_order_relaxed);
+  if (nRemote == pool.nRemoteSeen || pool.nTakenSinceScan * 4 < pool.nOwned || pool.lEnded) return;
+  pool.nRemoteSeen = nRemote;
+  pool.nTakenSinceScan = 0;
+  for (Slab* pSlab = pool.pOwned; pSlab; pSlab = pSlab->pNextOwned) {
+    if (!pSlab->pRemote.load(std::memory_order_relaxed) || !takeRemote(pool, pSlab)) continue;
+    if (pool.aCurrent[classOfSlab(pSlab)] == pSlab) continue;
+    if (pSlab->nLive == 0)
+      makeEmpty(pool, pSlab);
+    else if (!pSlab->lAvailable)
+      linkPartial(pool, pSlab);
+  }
+}
+
+// Takes over the slabs of ended threads: blocks other threads freed in them
+// come back, and empty ones serve any class.
+void adoptAbandoned(Pool& pool) {
+  Abandoned& given = abandoned();
+  if (pool.lEnded || !given.lAny.load(std::memory_order_relaxed)) return;
+  Slab* pTaken;
+  {
+    const std::lock_guard hold(given.lock);
+    pTaken = std::exchange(given.pFirst, nullptr);
+    given.lAny.store(false, std::memory_order_relaxed);
+  }
+  while (Slab* pSlab = pTaken) {
+    pTaken = pSlab->pNextOwned;
+    pSlab->pOwner.store(&pool, std::memory_order_relaxed);
+    pSlab->pNextOwned = pool.pOwned;
+    pool.pOwned = pSlab;
+    ++pool.nOwned;
+    pool.nIdle += kBodyBytes - std::size_t{pSlab->nLive} * pSlab->nBlockBytes;
+    pSlab->lAvailable = false;
+    pSlab->pPrev = pSlab->pNext = nullptr;
+    takeRemote(pool, pSlab);
+    if (pSlab->nLive == 0) {
+      pSlab->pNext = pool.pEmpty;
+      pool.pEmpty = pSlab;
+    } else if (pSlab->pFree) {
+      linkPartial(pool, pSlab);
+    }
+  }
+}
+
+void addChunk(Pool& pool) {
+  auto* pChunk =
+      static_cast<char*>(::operator new (kSlabBytes* kSlabsPerChunk, std::align_val_t{kSlabBytes}));
+  for (std::size_t i = 0; i < kSlabsPerChunk; ++i) {
+    Slab* pSlab = new (pChunk + i * kSlabBytes) Slab{};
+    if (pool.lEnded) {
+      // After its thread's end, a pool's new slabs belong to nobody; kept
+      // where they can be found.
+      Abandoned& given = abandoned();
+      const std::lock_guard hold(given.lock);
+      pSlab->pNextOwned = given.pKept;
+      given.pKept = pSlab;
+    } else {
+      pSlab->pOwner.store(&pool, std::memory_order_relaxed);
+      pSlab->pNextOwned = pool.pOwned;
+      pool.pOwned = pSlab;
+      ++pool.nOwned;
+      pool.nIdle += kBodyBytes;
+    }
+    pSlab->pNext = pool.pEmpty;
+    pool.pEmpty = pSlab;
+  }
+}
+
+Slab* emptySlab(Pool& pool, std::size_t nClass) {
+  if (!pool.pEmpty) addChunk(pool);
+  Slab* pSlab = pool.pEmpty;
+  pool.pEmpty = pSlab->pNext;
+  formatSlab(pSlab, nClass);
+  return pSlab;
+}
+
+// The current slab of a class is full: the next one is a slab of the class
+// with free blocks, or an empty one.
+Slab* nextSlab(Pool& pool, std::size_t nClass) {
+  if (Slab* pFull = pool.aCurrent[nClass]) pFull->lAvailable = false;  // a free lists it again
+  guardPool(pool);
+  ++pool.nTakenSinceScan;
+  if (!pool.aPartial[nClass] && !pool.pEmpty) takeAllRemote(pool);
+  if (!pool.aPartial[nClass] && !pool.pEmpty) adoptAbandoned(pool);
+  Slab* pSlab = pool.aPartial[nClass];
+  if (pSlab) {
+    unlinkPartial(pool, pSlab);
+    takeRemote(pool, pSlab);
+  } else {
+    pSlab = emptySlab(pool, nClass);
+  }
+  pSlab->lAvailable = true;
+  pool.aCurrent[nClass] = pSlab;
+  return pSlab;
+}
+
+bool hasRoom(Pool& pool, Slab* pSlab) noexcept {
+  return pSlab->pFree || pSlab->pUnused < pSlab->pEnd || takeRemote(pool, pSlab);
+}
 
 }  // namespace
 
@@ -20,18 +239,54 @@ void* allocateSlow(std::size_t nBytes) {
     if (void* pLarge = std::malloc(nBytes)) return pLarge;
     throw std::bad_alloc();
   }
-  const std::size_t nSize = (classOf(nBytes) + 1) * kGrain;
+  const std::size_t nClass = classOf(nBytes);
   Pool& pool = tPool;
-  if (pool.nSlabLeft < nSize) {
-    pool.pSlab = static_cast<char*>(::operator new(kSlabBytes));
-    pool.nIdle += kSlabBytes - pool.nSlabLeft;  // the old slab's last bytes stay unused
-    pool.nSlabLeft = kSlabBytes;
+  Slab* pSlab = pool.aCurrent[nClass];
+  if (!pSlab || !hasRoom(pool, pSlab)) pSlab = nextSlab(pool, nClass);
+  void* pBlock;
+  if (FreeBlock* pFree = pSlab->pFree) {
+    pSlab->pFree = pFree->pNext;
+    pBlock = pFree;
+  } else {
+    pBlock = pSlab->pUnused;
+    pSlab->pUnused += pSlab->nBlockBytes;
   }
-  void* pBlock = pool.pSlab;
-  pool.pSlab += nSize;
-  pool.nSlabLeft -= nSize;
-  pool.nIdle -= nSize;
+  ++pSlab->nLive;
+  pool.nIdle -= pSlab->nBlockBytes;
+  markHandedOut(pBlock, pSlab->nBlockBytes);
   return pBlock;
+}
+
+void freeSlow(Slab* pSlab, void* pBlock) noexcept {
+  Pool& pool = tPool;
+  // Before the block can be queued: once it is, its owner may hand it out.
+  markFreed(pBlock, pSlab->nBlockBytes);
+  auto* pFree = static_cast<FreeBlock*>(pBlock);
+  if (pSlab->pOwner.load(std::memory_order_relaxed) != &pool) {
+    // Another thread's slab (or nobody's): queue the block for its owner.
+    gRemoteFrees.fetch_add(1, std::memory_order_relaxed);
+    FreeBlock* pHead = pSlab->pRemote.load(std::memory_order_relaxed);
+    do {
+      pFree->pNext = pHead;
+    } while (!pSlab->pRemote.compare_exchange_weak(pHead, pFree, std::memory_order_release,
+                                                   std::memory_order_relaxed));
+    return;
+  }
+  pFree->pNext = pSlab->pFree;
+  pSlab->pFree = pFree;
+  --pSlab->nLive;
+  pool.nIdle += pSlab->nBlockBytes;
+  if (pSlab->nLive == 0) {
+    if (pool.aCurrent[classOfSlab(pSlab)] == pSlab) {
+      // The current slab starts over: its blocks are handed out in order again.
+      pSlab->pFree = nullptr;
+      pSlab->pUnused = firstBlockOf(pSlab);
+    } else {
+      makeEmpty(pool, pSlab);
+    }
+  } else if (!pSlab->lAvailable) {
+    linkPartial(pool, pSlab);
+  }
 }
 
 void freeLarge(void* pBlock) noexcept {

@@ -1,33 +1,87 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
+
+// Under the address sanitizer, freed blocks are poisoned, so that a use of a
+// released Value's memory shows as it would with malloc.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WS_SMALL_BLOCKS_POISON 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define WS_SMALL_BLOCKS_POISON 1
+#endif
+#ifdef WS_SMALL_BLOCKS_POISON
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace ws {
 
 // Memory for the small heap parts of Values (string bytes, arrays and maps
-// with their values): per-thread free lists in 8-byte size classes, carved
-// from 64 KiB slabs. A decoded reply allocates and frees hundreds of
-// thousands of these; free lists make both a few instructions and need no
-// per-block header. Freed blocks are kept for reuse by the thread that frees
-// them; slabs are never given back. Larger requests go to operator new.
+// with their values), in 8-byte size classes. A decoded reply allocates and
+// frees hundreds of thousands of these; per-slab free lists make both a few
+// instructions and need no per-block header.
+//
+// Each 64 KiB slab holds blocks of one class and keeps its own free list, and
+// each thread has its own slabs. A slab whose blocks are all freed is empty
+// again and serves the next class that needs room, from its start. So after
+// a large tree is released, the next read takes its blocks slab by slab, in
+// order, as a fresh process does, instead of one scattered freed block after
+// another. Blocks freed by another thread queue on their slab for its owner,
+// and the slabs of a thread that ends serve the next thread that needs room;
+// slabs are never given back to the system. Larger requests go to malloc.
 inline constexpr std::size_t kSmallBlockMax = 256;
 
 namespace blocks {
 
 inline constexpr std::size_t kGrain = 8;
 inline constexpr std::size_t kClasses = kSmallBlockMax / kGrain;
+inline constexpr std::size_t kSlabBytes = 64 * 1024;
 
 struct FreeBlock {
   FreeBlock* pNext;
 };
 
-// One thread's pool. Trivially destructible and constant-initialised, so
-// threads register no exit handler and reach it without a wrapper call.
+struct Pool;
+
+// The head of a slab, at its start; the slab is aligned to its size, so a
+// block finds its slab by its address.
+struct Slab {
+  FreeBlock* pFree;  // blocks the owner freed, for reuse
+  char* pUnused;     // the never-used end starts here
+  char* pEnd;        // the end of the slab's last whole block
+  // None once the owning thread has ended. Other threads read it to tell
+  // their frees from the owner's.
+  std::atomic<const Pool*> pOwner;
+  std::uint32_t nLive;  // blocks handed out and not freed back to the owner
+  std::uint32_t nBlockBytes;
+  // Current for its class, or on the pool's list of slabs with free blocks:
+  // a free then only adds to the list.
+  bool lAvailable;
+  Slab* pPrev;       // the pool's list of slabs with free blocks of one class
+  Slab* pNext;       // that list, or the list of empty slabs
+  Slab* pNextOwned;  // every slab the pool has taken
+  // Blocks freed by other threads; the owner takes them back.
+  std::atomic<FreeBlock*> pRemote;
+};
+
+// One thread's slabs. Trivially destructible and constant-initialised, so
+// that the fast paths reach it without a wrapper call; a separate guard
+// marks its slabs ownerless when the thread ends.
 struct Pool {
-  FreeBlock* aFree[kClasses];
-  char* pSlab;
-  std::size_t nSlabLeft;
+  Slab* aCurrent[kClasses];
+  Slab* aPartial[kClasses];  // slabs of a class with free blocks
+  Slab* pEmpty;
+  Slab* pOwned;
+  std::size_t nOwned;
+  std::size_t nTakenSinceScan;  // slabs made current since the last look for remote frees
+  std::size_t nRemoteSeen;      // the count of remote frees at that look
   std::size_t nIdle;
+  bool lGuarded;
+  bool lEnded;
 };
 
 extern constinit thread_local Pool tPool;
@@ -36,8 +90,29 @@ inline std::size_t classOf(std::size_t nBytes) noexcept {
   return nBytes == 0 ? 0 : (nBytes - 1) / kGrain;
 }
 
-// Carves a block from the slab, or hands a large request to operator new.
+inline Slab* slabOf(void* pBlock) noexcept {
+  return reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(pBlock) & ~(kSlabBytes - 1));
+}
+
+// The free list's link stays usable in a freed block; the rest is poisoned.
+inline void markFreed([[maybe_unused]] void* pBlock, [[maybe_unused]] std::size_t nBytes) noexcept {
+#ifdef WS_SMALL_BLOCKS_POISON
+  __asan_poison_memory_region(static_cast<char*>(pBlock) + sizeof(FreeBlock),
+                              nBytes - sizeof(FreeBlock));
+#endif
+}
+inline void markHandedOut([[maybe_unused]] void* pBlock,
+                          [[maybe_unused]] std::size_t nBytes) noexcept {
+#ifdef WS_SMALL_BLOCKS_POISON
+  __asan_unpoison_memory_region(pBlock, nBytes);
+#endif
+}
+
+// Carves a block, takes freed ones back, changes slabs; or hands a large
+// request to malloc.
 void* allocateSlow(std::size_t nBytes);
+// A free that changes a slab's state, or one from another thread.
+void freeSlow(Slab* pSlab, void* pBlock) noexcept;
 void freeLarge(void* pBlock) noexcept;
 
 }  // namespace blocks
@@ -48,12 +123,23 @@ inline void* allocateBlock(std::size_t nBytes) {
   if (nBytes <= kSmallBlockMax) {
     const std::size_t nClass = blocks::classOf(nBytes);
     blocks::Pool& pool = blocks::tPool;
-    if (blocks::FreeBlock* pBlock = pool.aFree[nClass]) {
-      // Freed blocks are cold: fetching the next one now saves the next
-      // allocation a wait for memory.
-      if (pBlock->pNext) __builtin_prefetch(pBlock->pNext);
-      pool.aFree[nClass] = pBlock->pNext;
-      pool.nIdle -= (nClass + 1) * blocks::kGrain;
+    if (blocks::Slab* pSlab = pool.aCurrent[nClass]) {
+      void* pBlock;
+      if (blocks::FreeBlock* pFree = pSlab->pFree) {
+        // Freed blocks are cold: fetching the next one now saves the next
+        // allocation a wait for memory.
+        if (pFree->pNext) __builtin_prefetch(pFree->pNext);
+        pSlab->pFree = pFree->pNext;
+        pBlock = pFree;
+      } else if (pSlab->pUnused != pSlab->pEnd) {
+        pBlock = pSlab->pUnused;
+        pSlab->pUnused += pSlab->nBlockBytes;
+      } else {
+        return blocks::allocateSlow(nBytes);
+      }
+      ++pSlab->nLive;
+      pool.nIdle -= pSlab->nBlockBytes;
+      blocks::markHandedOut(pBlock, pSlab->nBlockBytes);
       return pBlock;
     }
   }
@@ -67,16 +153,23 @@ inline void freeBlock(void* pBlock, std::size_t nBytes) noexcept {
     blocks::freeLarge(pBlock);
     return;
   }
-  const std::size_t nClass = blocks::classOf(nBytes);
+  blocks::Slab* pSlab = blocks::slabOf(pBlock);
   blocks::Pool& pool = blocks::tPool;
-  auto* pFree = static_cast<blocks::FreeBlock*>(pBlock);
-  pFree->pNext = pool.aFree[nClass];
-  pool.aFree[nClass] = pFree;
-  pool.nIdle += (nClass + 1) * blocks::kGrain;
+  if (pSlab->pOwner.load(std::memory_order_relaxed) == &pool && pSlab->lAvailable &&
+      pSlab->nLive > 1) [[likely]] {
+    blocks::markFreed(pBlock, pSlab->nBlockBytes);
+    auto* pFree = static_cast<blocks::FreeBlock*>(pBlock);
+    pFree->pNext = pSlab->pFree;
+    pSlab->pFree = pFree;
+    --pSlab->nLive;
+    pool.nIdle += pSlab->nBlockBytes;
+    return;
+  }
+  blocks::freeSlow(pSlab, pBlock);
 }
 
-// Bytes this thread's pool holds without a live block in them: free lists
-// and the unused end of the current slab.
+// Bytes this thread's slabs hold without a live block in them: free lists,
+// never-used ends and empty slabs.
 std::size_t idleBlockBytes() noexcept;
 
 }  // namespace ws

@@ -200,7 +200,8 @@ TEST(JsonReader, wholeNumbersAreExactWhileTheyFitSixtyFourBits) {
     errno = 0;
     const long long nExpected = std::strtoll(text.c_str(), nullptr, 10);
     const bool lFits = errno != ERANGE;
-    for (const Value& v : readJson("[" + text + "," + text + "]").items()) {
+    const Value aPair = readJson("[" + text + "," + text + "]");
+    for (const Value& v : aPair.items()) {
       ASSERT_EQ(v.isInteger(), lFits) << text;
       if (lFits)
         EXPECT_EQ(v.asInt64(), nExpected) << text;
