@@ -1,0 +1,128 @@
+// wsdiag.exe of the Windows build under Wine against the loopback service:
+// the same report as the Linux wsdiag's for a good answer over both stacks
+// (libcurl for Windows and the system's request object), an expired
+// certificate and a refused account, and never the password or the Basic
+// token in what it prints.
+//
+// Runs when WSCHECK_WSDIAG_EXE names the Windows build's wsdiag_loopback.exe
+// (scripts/test-windows does); it then trusts the services' authorities in
+// the system's certificate store for its own run, which Wine reads, so it
+// needs root.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "json/base64.h"
+#include "testing/https_test_service.h"
+#include "tests/support/child_process.h"
+#include "tests/support/system_trust.h"
+#include "tests/tools/wsdiag_fixture.h"
+
+namespace ws {
+namespace {
+
+using test::answer;
+using test::invoices;
+const ServiceAccount& kAccount = test::kDiagAccount;
+
+struct WindowsCase {
+  const char* cName;
+  std::function<void(HttpsTestServiceOptions&)> adjust;
+  const char* cState;
+  const char* cFailedStep;  // "" when every step passes
+  const char* cVerdictWords;
+  int nExit;
+};
+
+const WindowsCase kCases[] = {
+    {"good answer", [](HttpsTestServiceOptions& o) { o.defaultReply = answer(200, invoices()); },
+     "OK", "", "OK: the service answered 200 with 3 records over both stacks", 0},
+    {"expired certificate",
+     [](HttpsTestServiceOptions& o) {
+       o.defaultReply = answer(200, invoices());
+       o.eServerCertificate = ServerCertificate::Expired;
+     },
+     "CRITICAL", "TLS", "FAIL at TLS: the certificate of localhost expired on ", 2},
+    {"refused account",
+     [](HttpsTestServiceOptions& o) {
+       o.defaultReply = answer(401, R"({"estado":"error","mensaje":"No autorizado"})",
+                               {"WWW-Authenticate: Basic realm=\"facturación\""});
+     },
+     "CRITICAL", "account",
+     "FAIL at account: the service refused the account ana.núñez; check wscheck.ini (realm "
+     "\"facturación\")",
+     1},
+};
+
+// A folder with a copy of the program and its settings file beside it: the
+// first place the program looks, so the run needs nothing of the user's.
+class WindowsRun {
+ public:
+  explicit WindowsRun(const std::filesystem::path& program) {
+    exe = std::filesystem::path(folder.path().toStdString()) / program.filename();
+    std::filesystem::copy_file(program, exe);
+    std::ofstream(exe.parent_path() / "wscheck.ini")
+        << "[account]\nuser=" << kAccount.cUser << "\npassword=" << kAccount.cPassword << "\n";
+  }
+  test::ChildResult run(const std::string& cEndpoint) const {
+    const char* cWine = std::getenv("WSCHECK_WINE");
+    return test::runChild(cWine ? cWine : "/usr/bin/wine",
+                          {exe.string(), "--json", "--endpoint", cEndpoint},
+                          {{"WINEDEBUG", "-all"}}, exe.parent_path(), std::chrono::seconds(120));
+  }
+
+ private:
+  QTemporaryDir folder;
+  std::filesystem::path exe;
+};
+
+TEST(WsdiagWindows, reportsAsTheLinuxWsdiagDoesUnderWine) {
+  const char* cProgram = std::getenv("WSCHECK_WSDIAG_EXE");
+  if (!cProgram) GTEST_SKIP() << "WSCHECK_WSDIAG_EXE names no wsdiag.exe (scripts/test-windows)";
+  std::vector<std::unique_ptr<HttpsTestService>> aServices;
+  std::vector<std::filesystem::path> aAuthorities;
+  for (const WindowsCase& windowsCase : kCases) {
+    HttpsTestServiceOptions options;
+    windowsCase.adjust(options);
+    aServices.push_back(std::make_unique<HttpsTestService>(options));
+    aAuthorities.push_back(aServices.back()->caFile());
+  }
+  const test::SystemTrust trust(aAuthorities);
+  const WindowsRun program(cProgram);
+  const std::string cToken = base64Encode(kAccount.cUser + ":" + kAccount.cPassword);
+  for (std::size_t n = 0; n < std::size(kCases); ++n) {
+    const WindowsCase& windowsCase = kCases[n];
+    SCOPED_TRACE(windowsCase.cName);
+    const test::ChildResult child = program.run(aServices[n]->url());
+    EXPECT_EQ(child.nExitCode, windowsCase.nExit) << child.cOut << child.cErr;
+    const nlohmann::json report = nlohmann::json::parse(child.cOut, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << child.cOut << child.cErr;
+    std::printf("%s: %s\n", windowsCase.cName, report.value("verdict", "").c_str());
+    EXPECT_EQ(report.value("state", ""), windowsCase.cState);
+    EXPECT_EQ(report["failed_step"].is_null() ? "" : report["failed_step"].get<std::string>(),
+              windowsCase.cFailedStep);
+    EXPECT_TRUE(report.value("verdict", "").starts_with(windowsCase.cVerdictWords))
+        << report.value("verdict", "");
+    if (windowsCase.nExit == 0) {
+      for (const char* cStack : {"curl", "object"})
+        EXPECT_TRUE(report["stacks"][cStack].value("answered", false)) << cStack;
+      EXPECT_TRUE(report.value("same_answer", false));
+    }
+    for (const std::string& cSecret : {kAccount.cPassword, cToken}) {
+      EXPECT_EQ(child.cOut.find(cSecret), std::string::npos) << "the output shows a secret";
+      EXPECT_EQ(child.cErr.find(cSecret), std::string::npos) << "the output shows a secret";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ws
