@@ -13,7 +13,9 @@
 #include <memory>
 
 #include "automation/windows/late_bound_object.h"
+#include "net/curl_fixed_rules.h"
 #include "net/transport_policy.h"
+#include "tools/curl_facts.h"
 #include "tools/windows/schannel_trust.h"
 
 // The two stacks of the Windows build: libcurl for Windows (Schannel), set up
@@ -82,51 +84,6 @@ std::size_t appendChunk(char* pData, std::size_t nSize, std::size_t nCount, void
   return nChunk;
 }
 
-std::string headerValue(CURL* pEasy, const char* cName) {
-  curl_header* pHeader = nullptr;
-  if (curl_easy_header(pEasy, cName, 0, CURLH_HEADER, -1, &pHeader) != CURLHE_OK) return {};
-  return pHeader->value;
-}
-
-double phaseMs(CURL* pEasy, CURLINFO eInfo) {
-  curl_off_t nMicroseconds = 0;
-  if (curl_easy_getinfo(pEasy, eInfo, &nMicroseconds) != CURLE_OK || nMicroseconds <= 0) return -1;
-  return static_cast<double>(nMicroseconds) / 1000.0;
-}
-
-std::int64_t infoNumber(CURL* pEasy, CURLINFO eInfo) {
-  curl_off_t nValue = -1;
-  if (curl_easy_getinfo(pEasy, eInfo, &nValue) != CURLE_OK) return -1;
-  return nValue;
-}
-
-StackFault curlFault(CURLcode eCode, const StackOutcome& outcome, bool lPastCap, bool lLimited) {
-  if (lPastCap || eCode == CURLE_FILESIZE_EXCEEDED) return StackFault::PastCap;
-  switch (eCode) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT:
-      return StackFault::Connect;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-      return StackFault::Tls;
-    case CURLE_PARTIAL_FILE:
-      return StackFault::CutShort;
-    case CURLE_GOT_NOTHING:
-      return StackFault::ClosedWithoutAnswer;
-    case CURLE_BAD_CONTENT_ENCODING:
-      return StackFault::CodingRefused;
-    case CURLE_OPERATION_TIMEDOUT:
-      if (lLimited) return StackFault::RunBound;
-      return outcome.nStatus > 0 ? StackFault::Stalled : StackFault::NothingArrived;
-    case CURLE_RECV_ERROR:
-      return outcome.nStatus > 0 ? StackFault::CutShort : StackFault::ClosedWithoutAnswer;
-    default:
-      return StackFault::Other;
-  }
-}
-
 // The transport policy as libcurl's own options hold it: the proxy route,
 // the stall rule (libcurl's low-speed limit), the cap, identity coding, no
 // redirect, HTTP/1.1 on a connection of its own.
@@ -150,12 +107,7 @@ bool followPolicy(CURL* pEasy, const std::string& cUrl, const TransportPolicy& p
   curl_easy_setopt(pEasy, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(std::min<std::uint64_t>(
                        policy.nMaxReplyBytes, std::numeric_limits<curl_off_t>::max())));
-  curl_easy_setopt(pEasy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(pEasy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(pEasy, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(pEasy, CURLOPT_FRESH_CONNECT, 1L);
-  curl_easy_setopt(pEasy, CURLOPT_ACCEPT_ENCODING, TransportPolicy::kAcceptEncoding.data());
-  curl_easy_setopt(pEasy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  applyFixedCurlRules(pEasy);
   return true;
 }
 
@@ -196,31 +148,21 @@ StackOutcome sendOverCurl(const ServiceRequest& request,
   curl_easy_setopt(pEasy, CURLOPT_HTTPHEADER, pHeaders);
   if (nLimit) curl_easy_setopt(pEasy, CURLOPT_TIMEOUT_MS, static_cast<long>(nLimit->count()));
   const CURLcode eCode = curl_easy_perform(pEasy);
-  outcome.nDnsMs = phaseMs(pEasy, CURLINFO_NAMELOOKUP_TIME_T);
-  outcome.nConnectMs = phaseMs(pEasy, CURLINFO_CONNECT_TIME_T);
-  outcome.nTlsMs = phaseMs(pEasy, CURLINFO_APPCONNECT_TIME_T);
-  outcome.nFirstByteMs = phaseMs(pEasy, CURLINFO_STARTTRANSFER_TIME_T);
-  outcome.nTotalMs = std::max(0.0, phaseMs(pEasy, CURLINFO_TOTAL_TIME_T));
-  long nStatus = 0;
-  curl_easy_getinfo(pEasy, CURLINFO_RESPONSE_CODE, &nStatus);
-  outcome.nStatus = static_cast<int>(nStatus);
-  outcome.lHeadReceived = nStatus > 0;
-  outcome.nAnnouncedBytes = infoNumber(pEasy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T);
+  readCurlArrival(pEasy, outcome);
   if (eCode != CURLE_OK) {
     outcome.nBytes = download.cBytes.size();
+    // The cap is libcurl's own check here (an announced length past it) or
+    // the write callback's; either way the policy's words say it.
+    const std::string cProblem = download.lPastCap || eCode == CURLE_FILESIZE_EXCEEDED
+                                     ? TransportPolicy::sizeCapProblem(policy.nMaxReplyBytes)
+                                     : std::string();
     outcome.cError = std::string(curl_easy_strerror(eCode)) + (aError[0] ? ": " : "") + aError;
-    if (download.lPastCap)
-      outcome.cError += ": " + TransportPolicy::sizeCapProblem(policy.nMaxReplyBytes);
-    outcome.eFault = curlFault(eCode, outcome, download.lPastCap, nLimit.has_value());
+    if (!cProblem.empty()) outcome.cError += ": " + cProblem;
+    outcome.eFault = curlFault(eCode, cProblem, outcome, nLimit.has_value());
     return outcome;
   }
   outcome.lAnswered = true;
-  char* pType = nullptr;
-  if (curl_easy_getinfo(pEasy, CURLINFO_CONTENT_TYPE, &pType) == CURLE_OK && pType)
-    outcome.cContentType = pType;
-  outcome.cLocation = headerValue(pEasy, "Location");
-  outcome.cChallenge = headerValue(pEasy, "WWW-Authenticate");
-  outcome.cDate = headerValue(pEasy, "Date");
+  readCurlAnswerHeaders(pEasy, outcome);
   takeBody(outcome, std::move(download.cBytes));
   return outcome;
 }

@@ -4,25 +4,9 @@
 
 #include <fstream>
 
-#include "platform/windows/wide_text.h"
+#include "platform/windows/system_text.h"
 
 namespace ws {
-
-namespace {
-
-std::string systemText(DWORD nError) {
-  wchar_t* pText = nullptr;
-  const DWORD nLength = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, nError, 0, reinterpret_cast<wchar_t*>(&pText), 0, nullptr);
-  std::string cText = nLength ? utf8FromWide({pText, nLength}) : "error " + std::to_string(nError);
-  if (pText) LocalFree(pText);
-  while (!cText.empty() && (cText.back() == '\n' || cText.back() == '\r' || cText.back() == ' '))
-    cText.pop_back();
-  return cText;
-}
-
-}  // namespace
 
 std::string replaceFileWhole(const std::filesystem::path& target, const std::string& cText) {
   // Beside the target, so that the move stays within one volume; a name a
@@ -43,7 +27,7 @@ std::string replaceFileWhole(const std::filesystem::path& target, const std::str
     return {};
   const DWORD nError = GetLastError();
   DeleteFileW(part.c_str());
-  return target.string() + ": " + systemText(nError);
+  return target.string() + ": " + systemMessageText(nError);
 }
 
 }  // namespace ws
