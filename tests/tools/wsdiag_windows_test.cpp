@@ -1,8 +1,8 @@
 // wsdiag.exe of the Windows build under Wine against the loopback service:
 // the same report as the Linux wsdiag's for a good answer over both stacks
-// (libcurl for Windows and the system's request object), an expired
-// certificate and a refused account, and never the password or the Basic
-// token in what it prints.
+// (libcurl for Windows and the system's request object), a certificate
+// expired, self-signed or for another host, and a refused account, and never the password or the
+// Basic token in what it prints.
 //
 // Runs when WSCHECK_WSDIAG_EXE names the Windows build's wsdiag_loopback.exe
 // (scripts/test-windows does); it then trusts the services' authorities in
@@ -41,6 +41,7 @@ struct WindowsCase {
   const char* cFailedStep;  // "" when every step passes
   const char* cVerdictWords;
   int nExit;
+  bool lTrusted = true;  // the service's authority is in the system's store
 };
 
 const WindowsCase kCases[] = {
@@ -52,6 +53,14 @@ const WindowsCase kCases[] = {
        o.eServerCertificate = ServerCertificate::Expired;
      },
      "CRITICAL", "TLS", "FAIL at TLS: the certificate of localhost expired on ", 2},
+    {"self-signed certificate",
+     [](HttpsTestServiceOptions& o) { o.eServerCertificate = ServerCertificate::SelfSigned; },
+     "CRITICAL", "TLS", "FAIL at TLS: the certificate of localhost is self-signed", 2},
+    // Schannel does not hand over the names a certificate is for, so the
+    // step cannot say which; it still fails there, as a local problem.
+    {"certificate for another host",
+     [](HttpsTestServiceOptions& o) { o.aCertificateNames = {"facturas.example.net"}; }, "CRITICAL",
+     "TLS", "FAIL at TLS: the certificate of localhost is not trusted", 2},
     {"refused account",
      [](HttpsTestServiceOptions& o) {
        o.defaultReply = answer(401, R"({"estado":"error","mensaje":"No autorizado"})",
@@ -65,6 +74,8 @@ const WindowsCase kCases[] = {
 
 // A folder with a copy of the program and its settings file beside it: the
 // first place the program looks, so the run needs nothing of the user's.
+// Both stacks trust the system's store, which Wine reads from this machine's
+// (no SSL_CERT_FILE, which would stand in for the store for libcurl).
 class WindowsRun {
  public:
   explicit WindowsRun(const std::filesystem::path& program) {
@@ -77,7 +88,8 @@ class WindowsRun {
     const char* cWine = std::getenv("WSCHECK_WINE");
     return test::runChild(cWine ? cWine : "/usr/bin/wine",
                           {exe.string(), "--json", "--endpoint", cEndpoint},
-                          {{"WINEDEBUG", "-all"}}, exe.parent_path(), std::chrono::seconds(120));
+                          {{"WINEDEBUG", "-all"}, {"SSL_CERT_FILE", std::nullopt}},
+                          exe.parent_path(), std::chrono::seconds(120));
   }
 
  private:
@@ -94,7 +106,7 @@ TEST(WsdiagWindows, reportsAsTheLinuxWsdiagDoesUnderWine) {
     HttpsTestServiceOptions options;
     windowsCase.adjust(options);
     aServices.push_back(std::make_unique<HttpsTestService>(options));
-    aAuthorities.push_back(aServices.back()->caFile());
+    if (windowsCase.lTrusted) aAuthorities.push_back(aServices.back()->caFile());
   }
   const test::SystemTrust trust(aAuthorities);
   const WindowsRun program(cProgram);

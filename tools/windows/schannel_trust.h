@@ -6,13 +6,12 @@
 
 namespace ws {
 
-// The trust libcurl for Windows checks a server against: the system's store
-// (Schannel's own), or, when SSL_CERT_FILE names a file, the authorities in
-// that file instead, since Schannel takes a CA file in place of the store.
-// Peer and host name are always verified.
+// The trust libcurl for Windows checks a server against, as on Linux: the
+// system's trusted roots followed by the authorities of the file that
+// SSL_CERT_FILE names, when set. Peer and host name are always verified.
 void applyProgramTrust(CURL* pEasy);
 
-// "the system's certificate store" or "the authorities of SSL_CERT_FILE"
+// "the system's certificate store[ plus SSL_CERT_FILE]"
 std::string programTrustText();
 
 }  // namespace ws
