@@ -36,33 +36,60 @@ const ServiceAccount& kAccount = test::kDiagAccount;
 
 struct WindowsCase {
   const char* cName;
-  std::function<void(HttpsTestServiceOptions&)> adjust;
+  // The service's options, given the URL of a second, trusted service on
+  // another host.
+  std::function<void(HttpsTestServiceOptions&, const std::string&)> adjust;
   const char* cState;
   const char* cFailedStep;  // "" when every step passes
   const char* cVerdictWords;
   int nExit;
   bool lTrusted = true;  // the service's authority is in the system's store
+  // Further checks of the report and of what reached the service.
+  std::function<void(const nlohmann::json&, const HttpsTestService&)> also = {};
 };
 
 const WindowsCase kCases[] = {
-    {"good answer", [](HttpsTestServiceOptions& o) { o.defaultReply = answer(200, invoices()); },
+    {"good answer",
+     [](HttpsTestServiceOptions& o, const std::string&) {
+       o.defaultReply = answer(200, invoices());
+     },
      "OK", "", "OK: the service answered 200 with 3 records over both stacks", 0},
     {"expired certificate",
-     [](HttpsTestServiceOptions& o) {
+     [](HttpsTestServiceOptions& o, const std::string&) {
        o.defaultReply = answer(200, invoices());
        o.eServerCertificate = ServerCertificate::Expired;
      },
      "CRITICAL", "TLS", "FAIL at TLS: the certificate of localhost expired on ", 2},
     {"self-signed certificate",
-     [](HttpsTestServiceOptions& o) { o.eServerCertificate = ServerCertificate::SelfSigned; },
+     [](HttpsTestServiceOptions& o, const std::string&) {
+       o.eServerCertificate = ServerCertificate::SelfSigned;
+     },
      "CRITICAL", "TLS", "FAIL at TLS: the certificate of localhost is self-signed", 2},
     // Schannel does not hand over the names a certificate is for, so the
     // step cannot say which; it still fails there, as a local problem.
     {"certificate for another host",
-     [](HttpsTestServiceOptions& o) { o.aCertificateNames = {"facturas.example.net"}; }, "CRITICAL",
-     "TLS", "FAIL at TLS: the certificate of localhost is not trusted", 2},
+     [](HttpsTestServiceOptions& o, const std::string&) {
+       o.aCertificateNames = {"facturas.example.net"};
+     },
+     "CRITICAL", "TLS", "FAIL at TLS: the certificate of localhost is not trusted", 2},
+    // The system's object would follow the redirect with the credentials:
+    // it is kept from sending, and only libcurl's request carries them.
+    {"redirect to another host",
+     [](HttpsTestServiceOptions& o, const std::string& cElsewhere) {
+       o.defaultReply = answer(302, "{}", {"Location: " + cElsewhere});
+     },
+     "CRITICAL", "request curl",
+     "FAIL at request curl: the service redirects to another host, 127.0.0.1: ", 1, true,
+     [](const nlohmann::json& report, const HttpsTestService& service) {
+       EXPECT_TRUE(report["stacks"]["object"].value("error", "").starts_with("not sent"))
+           << report["stacks"]["object"].dump();
+       int nWithCredentials = 0;
+       for (const RecordedRequest& request : service.requests())
+         nWithCredentials += request.header("Authorization").has_value() ? 1 : 0;
+       EXPECT_EQ(nWithCredentials, 1);
+     }},
     {"refused account",
-     [](HttpsTestServiceOptions& o) {
+     [](HttpsTestServiceOptions& o, const std::string&) {
        o.defaultReply = answer(401, R"({"estado":"error","mensaje":"No autorizado"})",
                                {"WWW-Authenticate: Basic realm=\"facturación\""});
      },
@@ -100,11 +127,16 @@ class WindowsRun {
 TEST(WsdiagWindows, reportsAsTheLinuxWsdiagDoesUnderWine) {
   const char* cProgram = std::getenv("WSCHECK_WSDIAG_EXE");
   if (!cProgram) GTEST_SKIP() << "WSCHECK_WSDIAG_EXE names no wsdiag.exe (scripts/test-windows)";
+  HttpsTestServiceOptions elsewhereOptions;
+  elsewhereOptions.defaultReply = answer(200, invoices());
+  HttpsTestService elsewhere(elsewhereOptions);
+  const std::string cElsewhere =
+      "https://127.0.0.1:" + std::to_string(elsewhere.port()) + "/factura/ws_msvc.php";
   std::vector<std::unique_ptr<HttpsTestService>> aServices;
-  std::vector<std::filesystem::path> aAuthorities;
+  std::vector<std::filesystem::path> aAuthorities{elsewhere.caFile()};
   for (const WindowsCase& windowsCase : kCases) {
     HttpsTestServiceOptions options;
-    windowsCase.adjust(options);
+    windowsCase.adjust(options, cElsewhere);
     aServices.push_back(std::make_unique<HttpsTestService>(options));
     if (windowsCase.lTrusted) aAuthorities.push_back(aServices.back()->caFile());
   }
@@ -129,11 +161,13 @@ TEST(WsdiagWindows, reportsAsTheLinuxWsdiagDoesUnderWine) {
         EXPECT_TRUE(report["stacks"][cStack].value("answered", false)) << cStack;
       EXPECT_TRUE(report.value("same_answer", false));
     }
+    if (windowsCase.also) windowsCase.also(report, *aServices[n]);
     for (const std::string& cSecret : {kAccount.cPassword, cToken}) {
       EXPECT_EQ(child.cOut.find(cSecret), std::string::npos) << "the output shows a secret";
       EXPECT_EQ(child.cErr.find(cSecret), std::string::npos) << "the output shows a secret";
     }
   }
+  EXPECT_TRUE(elsewhere.requests().empty()) << "a request went to the other host";
 }
 
 }  // namespace
