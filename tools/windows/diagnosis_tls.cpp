@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "tools/windows/schannel_trust.h"
 
@@ -127,7 +128,8 @@ Handshake shakeHands(const std::string& cHost, const std::string& cPeer,
   return handshake;
 }
 
-// "host::address:port" for CURLOPT_CONNECT_TO: the peer the socket reached.
+// "::address:port" for CURLOPT_CONNECT_TO (any host and port of the URL go
+// there): the peer the connect step's socket reached.
 std::string peerOf(SOCKET hSocket) {
   sockaddr_storage address{};
   int nLength = sizeof address;
