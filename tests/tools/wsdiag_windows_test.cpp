@@ -65,13 +65,12 @@ const WindowsCase kCases[] = {
        o.eServerCertificate = ServerCertificate::SelfSigned;
      },
      "CRITICAL", "TLS", "FAIL at TLS: the certificate of localhost is self-signed", 2},
-    // Schannel does not hand over the names a certificate is for, so the
-    // step cannot say which; it still fails there, as a local problem.
     {"certificate for another host",
      [](HttpsTestServiceOptions& o, const std::string&) {
        o.aCertificateNames = {"facturas.example.net"};
      },
-     "CRITICAL", "TLS", "FAIL at TLS: the certificate of localhost is not trusted", 2},
+     "CRITICAL", "TLS",
+     "FAIL at TLS: the certificate of localhost is for facturas.example.net, not for localhost", 2},
     // The system's object would follow the redirect with the credentials:
     // it is kept from sending, and only libcurl's request carries them.
     {"redirect to another host",

@@ -6,17 +6,14 @@
 // clang-format on
 #include <curl/curl.h>
 
-#include <chrono>
-#include <cstdio>
 #include <memory>
-#include <optional>
 
+#include "tools/windows/schannel_chain.h"
 #include "tools/windows/schannel_trust.h"
 
-// The TLS step over libcurl for Windows (Schannel): a handshake only, with the certificates libcurl
-// reads from the chain. Schannel tells the chain's subjects, issuers and dates, but not the subject
-// alternative names, so the names are not listed; a refused chain is described from a second
-// handshake that does not verify.
+// The TLS step over libcurl for Windows (Schannel): a handshake only, with
+// the certificates libcurl reads from the chain; a refused chain is
+// described from a second handshake that does not verify.
 
 namespace ws {
 
@@ -24,73 +21,10 @@ namespace {
 
 using EasyHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 
-// "2026-12-14 21:52:10 GMT", as libcurl writes a certificate's dates.
-std::optional<std::int64_t> certificateEpoch(const std::string& cDate) {
-  int nYear = 0;
-  unsigned nMonth = 0, nDay = 0;
-  int nHour = 0, nMinute = 0, nSecond = 0;
-  if (std::sscanf(cDate.c_str(), "%d-%u-%u %d:%d:%d", &nYear, &nMonth, &nDay, &nHour, &nMinute,
-                  &nSecond) != 6)
-    return std::nullopt;
-  const std::chrono::year_month_day date{std::chrono::year(nYear), std::chrono::month(nMonth),
-                                         std::chrono::day(nDay)};
-  if (!date.ok()) return std::nullopt;
-  return std::chrono::sys_days(date).time_since_epoch().count() * 86400LL + nHour * 3600LL +
-         nMinute * 60LL + nSecond;
-}
-
-std::string fieldOf(const curl_slist* pFields, const std::string& cName) {
-  for (const curl_slist* p = pFields; p; p = p->next) {
-    const std::string cLine = p->data;
-    if (cLine.starts_with(cName + ":")) return cLine.substr(cName.size() + 1);
-  }
-  return {};
-}
-
-CertificateFacts factsOf(const curl_slist* pFields) {
-  CertificateFacts facts;
-  facts.cSubject = fieldOf(pFields, "Subject");
-  facts.cIssuer = fieldOf(pFields, "Issuer");
-  const std::string cStart = fieldOf(pFields, "Start Date");
-  const std::string cEnd = fieldOf(pFields, "Expire Date");
-  facts.cNotBefore = cStart.substr(0, 10);
-  facts.cNotAfter = cEnd.substr(0, 10);
-  if (const std::optional<std::int64_t> nEnd = certificateEpoch(cEnd)) {
-    facts.nNotAfterEpoch = *nEnd;
-    const std::int64_t nLeft = *nEnd - std::chrono::duration_cast<std::chrono::seconds>(
-                                           std::chrono::system_clock::now().time_since_epoch())
-                                           .count();
-    // Whole days, a part of a day past the end counting as a day ago.
-    facts.nDaysLeft = static_cast<int>(nLeft >= 0 ? nLeft / 86400 : -((-nLeft + 86399) / 86400));
-  }
-  return facts;
-}
-
-// The server's certificate first: the one no other in the chain names as
-// its issuer.
-std::vector<CertificateFacts> chainOf(CURL* pEasy) {
-  std::vector<CertificateFacts> aChain;
-  curl_certinfo* pInfo = nullptr;
-  if (curl_easy_getinfo(pEasy, CURLINFO_CERTINFO, &pInfo) != CURLE_OK || !pInfo) return aChain;
-  for (int n = 0; n < pInfo->num_of_certs; ++n)
-    aChain.push_back(factsOf(pInfo->certinfo[n]));
-  for (std::size_t n = 0; n < aChain.size(); ++n) {
-    bool lIssuerOfAnother = false;
-    for (std::size_t m = 0; m < aChain.size(); ++m)
-      lIssuerOfAnother |= m != n && aChain[m].cIssuer == aChain[n].cSubject &&
-                          aChain[m].cSubject != aChain[m].cIssuer;
-    if (!lIssuerOfAnother) {
-      std::swap(aChain[0], aChain[n]);
-      break;
-    }
-  }
-  return aChain;
-}
-
 struct Handshake {
   CURLcode eResult = CURLE_OK;
   std::string cError;
-  std::vector<CertificateFacts> aChain;
+  SeenChain chain;
 };
 
 // One handshake on a connection of its own to the address the connect step
@@ -123,7 +57,7 @@ Handshake shakeHands(const std::string& cHost, const std::string& cPeer,
   curl_easy_setopt(p, CURLOPT_CONNECT_TO, pResolve);
   handshake.eResult = curl_easy_perform(p);
   handshake.cError = aError[0] ? aError : curl_easy_strerror(handshake.eResult);
-  handshake.aChain = chainOf(p);
+  handshake.chain = seenChain(p);
   curl_slist_free_all(pResolve);
   return handshake;
 }
@@ -153,6 +87,12 @@ bool isVerification(CURLcode eResult) {
          eResult == CURLE_SSL_CONNECT_ERROR;
 }
 
+void takeChain(TlsFacts& facts, const SeenChain& chain) {
+  facts.aChain = chain.aChain;
+  facts.aNames = chain.aNames;
+  facts.lNamesTold = chain.lNamesRead;
+}
+
 }  // namespace
 
 TlsFacts inspectTls(int fdSocket, const std::string& cHost, const TransportPolicy& policy) {
@@ -161,7 +101,6 @@ TlsFacts inspectTls(int fdSocket, const std::string& cHost, const TransportPolic
   // handshake, so the version and cipher it agreed on stay unknown.
   facts.cProtocol = "TLS over Schannel";
   facts.cCipher = "version and cipher not told";
-  facts.lNamesTold = false;
   // libcurl makes its own connection to the peer the connect step reached:
   // a socket handed over would not survive its happy-eyeballs start.
   const SOCKET hSocket = static_cast<SOCKET>(fdSocket);
@@ -172,7 +111,7 @@ TlsFacts inspectTls(int fdSocket, const std::string& cHost, const TransportPolic
     return facts;
   }
   const Handshake verified = shakeHands(cHost, cPeer, policy, true);
-  facts.aChain = verified.aChain;
+  takeChain(facts, verified.chain);
   if (verified.eResult == CURLE_OK) {
     facts.lHandshake = true;
     facts.lHostMatches = true;
@@ -187,19 +126,23 @@ TlsFacts inspectTls(int fdSocket, const std::string& cHost, const TransportPolic
   }
   // The chain was refused: a handshake that does not verify shows it.
   const Handshake seen = shakeHands(cHost, cPeer, policy, false);
-  if (seen.eResult != CURLE_OK || seen.aChain.empty()) {
+  if (seen.eResult != CURLE_OK || seen.chain.aChain.empty()) {
     facts.cError = verified.cError;
     return facts;
   }
   facts.lHandshake = true;
-  facts.aChain = seen.aChain;
+  takeChain(facts, seen.chain);
   facts.cVerifyText = verified.cError;
   const CertificateFacts& leaf = facts.aChain.front();
-  facts.lHostMatches = true;
+  // Which of the chain's faults libcurl found is told only in its words, so
+  // the ones a user can act on are judged here again.
+  facts.lHostMatches = !facts.lNamesTold || namesServe(facts.aNames, cHost);
   if (leaf.nDaysLeft < 0)
     facts.eTrust = TrustFault::Expired;
   else if (leaf.cSubject == leaf.cIssuer)
     facts.eTrust = TrustFault::SelfSigned;
+  else if (!facts.lHostMatches)
+    facts.eTrust = TrustFault::None;
   else
     facts.eTrust = TrustFault::Other;
   return facts;
