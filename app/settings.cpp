@@ -8,8 +8,6 @@
 #include <sstream>
 #include <string_view>
 
-#include "app/settings_file.h"
-
 namespace ws {
 
 namespace {
@@ -68,10 +66,6 @@ std::array<std::optional<std::string>, N> scanSection(
 }
 
 }  // namespace
-
-std::filesystem::path settingsPath() {
-  return chosenSettingsFile(settingsPlaces());
-}
 
 AccountSettings readAccountSettings(const std::filesystem::path& iniPath) {
   const std::string cName = iniPath.string();

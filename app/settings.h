@@ -22,8 +22,7 @@ struct AccountSettings {
 };
 
 // The settings file the program reads: wscheck.ini beside the program when
-// there is one, else the user's (app/settings_file.h). Needs the application
-// object.
+// there is one, else the user's (app/settings_file.h).
 std::filesystem::path settingsPath();
 
 // The transfer setting: the reply size cap, or the one-line reason why the

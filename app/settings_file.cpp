@@ -1,11 +1,12 @@
 #include "app/settings_file.h"
 
-#include <QCoreApplication>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
+#include "app/settings.h"
 #include "platform/private_file.h"
+#include "platform/program_file.h"
 
 namespace ws {
 
@@ -29,8 +30,11 @@ SettingsPlaces settingsPlacesFor(const fs::path& programFolder, const fs::path& 
 }
 
 SettingsPlaces settingsPlaces() {
-  return settingsPlacesFor(fs::path(QCoreApplication::applicationDirPath().toStdString()),
-                           userConfigFolder());
+  return settingsPlacesFor(fs::path(programFilePath()).parent_path(), userConfigFolder());
+}
+
+fs::path settingsPath() {
+  return chosenSettingsFile(settingsPlaces());
 }
 
 fs::path chosenSettingsFile(const SettingsPlaces& places) {

@@ -17,7 +17,7 @@ struct SettingsPlaces {
 SettingsPlaces settingsPlacesFor(const std::filesystem::path& programFolder,
                                  const std::filesystem::path& configFolder);
 
-// The places for this program and user. Needs the application object.
+// The places for this program and user.
 SettingsPlaces settingsPlaces();
 
 // The file the program reads: the one beside the program when anything by

@@ -1,5 +1,6 @@
 # The Windows build: values/, json/, runtime/, the Windows side of platform/,
-# the late-bound caller of automation/ and wsdecode, with the values, JSON
+# the transport policy of net/, the settings and service request of app/,
+# the late-bound caller of automation/, wsdecode and wsdiag, with the values, JSON
 # and runtime tests, the differential test's driver of the system's request
 # object and a POST through libcurl for Windows.
 # Each folder's CMakeLists.txt chooses its Windows sources (the folder's
@@ -21,6 +22,9 @@ add_subdirectory(values)
 add_subdirectory(json)
 add_subdirectory(runtime)
 add_subdirectory(platform)
+add_subdirectory(net)
+add_subdirectory(errors)
+add_subdirectory(app)
 add_subdirectory(automation)
 add_subdirectory(tools)
 
@@ -47,6 +51,13 @@ if(WSCHECK_BUILD_TESTS)
   add_executable(xhr_exchange tests/automation/windows/xhr_exchange.cpp)
   target_link_libraries(xhr_exchange PRIVATE wscheck_automation wscheck_platform)
   wscheck_set_warnings(xhr_exchange)
+  # wsdiag with localhost as its probe host, so that a test's run looks up no
+  # name beyond this machine (tests/tools/wsdiag_windows_test.cpp).
+  add_executable(wsdiag_loopback tools/wsdiag.cpp)
+  target_link_libraries(wsdiag_loopback PRIVATE wscheck_diagnosis)
+  wscheck_build_constants(wsdiag_loopback ENDPOINT https://localhost:8443/factura/ws_msvc.php
+                          PROBE_HOST localhost)
+  wscheck_set_warnings(wsdiag_loopback)
   # libcurl for Windows (Schannel, static) against the loopback service.
   find_package(CURL CONFIG REQUIRED)
   add_executable(curl_post tests/net/windows/curl_post.cpp)

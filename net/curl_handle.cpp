@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "net/curl_fixed_rules.h"
 #include "platform/large_pages.h"
 
 namespace ws {
@@ -84,12 +85,7 @@ int CurlHandle::followTransportPolicy(const TransportPolicy& policy) {
                    static_cast<curl_off_t>(std::min<std::uint64_t>(
                        policy.nMaxReplyBytes, std::numeric_limits<curl_off_t>::max())));
 
-  curl_easy_setopt(pEasy, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(pEasy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(pEasy, CURLOPT_FORBID_REUSE, 1L);
-  curl_easy_setopt(pEasy, CURLOPT_FRESH_CONNECT, 1L);
-  curl_easy_setopt(pEasy, CURLOPT_ACCEPT_ENCODING, TransportPolicy::kAcceptEncoding.data());
-  curl_easy_setopt(pEasy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+  applyFixedCurlRules(pEasy);
 
   return policy.cTrustProblem.empty() ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }

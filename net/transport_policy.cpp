@@ -1,12 +1,13 @@
 #include "net/transport_policy.h"
 
-#include <QUrl>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 
+#include "net/url_parts.h"
 #include "values/ascii_case.h"
 
 namespace ws {
@@ -103,34 +104,50 @@ std::string_view trimmed(std::string_view cText) {
   return cText.substr(nFirst, cText.find_last_not_of(" \t") - nFirst + 1);
 }
 
+// A user name or password as it stands in a URL: all but the unreserved
+// characters percent-encoded.
+std::string percentEncoded(std::string_view cText) {
+  std::string cEncoded;
+  for (const unsigned char c : cText) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      cEncoded += static_cast<char>(c);
+      continue;
+    }
+    char aEscape[4];
+    std::snprintf(aEscape, sizeof aEscape, "%%%02X", c);
+    cEncoded += aEscape;
+  }
+  return cEncoded;
+}
+
 // A proxy setting as libcurl reads it: no scheme means http, no port 1080.
 ProxyRoute proxyRoute(const std::string& cSetting) {
   ProxyRoute route;
   const std::string cWithScheme =
       cSetting.find("://") == std::string::npos ? "http://" + cSetting : cSetting;
-  const QUrl url(QString::fromStdString(cWithScheme), QUrl::StrictMode);
-  if (!url.isValid() || url.host().isEmpty()) {
+  const std::optional<UrlParts> url = urlParts(cWithScheme);
+  if (!url) {
     route.eKind = ProxyRoute::Kind::Unusable;
     route.cProblem = "the proxy setting is not a URL: " + cSetting;
     return route;
   }
-  if (url.scheme().toLower() != "http") {
+  if (url->cScheme != "http") {
     route.eKind = ProxyRoute::Kind::Unusable;
-    route.cProblem = "only http:// proxies are used, not " + url.scheme().toStdString() + "://";
+    route.cProblem = "only http:// proxies are used, not " + url->cScheme + "://";
     return route;
   }
   route.eKind = ProxyRoute::Kind::HttpProxy;
-  route.cHost = url.host().toStdString();
-  route.nPort = static_cast<std::uint16_t>(url.port(1080));
-  route.cUser = url.userName(QUrl::FullyDecoded).toStdString();
-  route.cPassword = url.password(QUrl::FullyDecoded).toStdString();
-  QUrl forCurl;
-  forCurl.setScheme("http");
-  forCurl.setHost(url.host());
-  forCurl.setPort(route.nPort);
-  forCurl.setUserName(url.userName(QUrl::FullyEncoded), QUrl::TolerantMode);
-  forCurl.setPassword(url.password(QUrl::FullyEncoded), QUrl::TolerantMode);
-  route.cUrl = forCurl.toString(QUrl::FullyEncoded).toStdString();
+  route.cHost = url->cHost;
+  route.nPort = url->portOr(1080);
+  route.cUser = url->cUser;
+  route.cPassword = url->cPassword;
+  std::string cUserInfo;
+  if (url->lHasUserInfo)
+    cUserInfo = percentEncoded(route.cUser) +
+                (route.cPassword.empty() ? "" : ":" + percentEncoded(route.cPassword)) + "@";
+  const bool lIpv6 = route.cHost.find(':') != std::string::npos;
+  route.cUrl = "http://" + cUserInfo + (lIpv6 ? "[" + route.cHost + "]" : route.cHost) + ":" +
+               std::to_string(route.nPort);
   return route;
 }
 
@@ -143,8 +160,8 @@ ProxyRoute TransportPolicy::routeFor(std::string_view cScheme, std::string_view 
 }
 
 ProxyRoute TransportPolicy::routeForUrl(const std::string& cUrl) const {
-  const QUrl url(QString::fromStdString(cUrl));
-  return routeFor(url.scheme().toStdString(), url.host().toStdString());
+  const std::optional<UrlParts> url = urlParts(cUrl);
+  return url ? routeFor(url->cScheme, url->cHost) : routeFor({}, {});
 }
 
 bool noProxyMatches(std::string_view cNoProxy, std::string_view cHost) {

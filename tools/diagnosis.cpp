@@ -1,9 +1,7 @@
 #include "tools/diagnosis.h"
 
-#include <QUrl>
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -13,6 +11,7 @@
 #include "app/settings.h"
 #include "net/internet_probe.h"
 #include "net/transport_policy.h"
+#include "net/url_parts.h"
 #include "platform/file_bytes.h"
 #include "tools/diagnosis_arrival.h"
 #include "tools/diagnosis_monitoring.h"
@@ -63,7 +62,6 @@ class Diagnosis {
   Secrets secrets;
   TransportPolicy policy;
   ServiceRequest request;
-  QUrl endpoint;
   std::string cHost;
   std::uint16_t nPort = 443;
   std::vector<std::string> aAddresses;
@@ -135,9 +133,11 @@ bool Diagnosis::settingsStep() {
 
 bool Diagnosis::namesStep() {
   const auto tStart = Clock::now();
-  endpoint = QUrl(QString::fromStdString(options.cEndpoint));
-  cHost = endpoint.host().toStdString();
-  nPort = static_cast<std::uint16_t>(endpoint.port(443));
+  const std::optional<UrlParts> endpoint = urlParts(options.cEndpoint);
+  if (endpoint) {
+    cHost = endpoint->cHost;
+    nPort = endpoint->portOr(443);
+  }
   const NameLookup lookup = lookUpHost(cHost, nPort);
   if (!lookup.cError.empty())
     return finish("names", false, tStart, lookup.cError,
@@ -201,9 +201,7 @@ bool Diagnosis::tlsStep() {
     const CertificateFacts& first = tls.aChain.front();
     report.certificate = CertificateLife{first.cNotAfter, first.nNotAfterEpoch, first.nDaysLeft};
   }
-  const std::string cTrust =
-      "the program's trust (system bundle" +
-      std::string(std::getenv("SSL_CERT_FILE") ? " plus SSL_CERT_FILE" : "") + ")";
+  const std::string cTrust = trustDescription();
   if (!tls.lHandshake)
     return finish("TLS", false, tStart, "handshake failed: " + tls.cError,
                   tls.lNotTls ? "port " + std::to_string(nPort) + " of " + cHost +
@@ -220,7 +218,8 @@ bool Diagnosis::tlsStep() {
                cert.cNotBefore + " to " + cert.cNotAfter + " (" + std::to_string(cert.nDaysLeft) +
                " days left)";
   }
-  cDetail += "; names " + joined(tls.aNames, ", ");
+  cDetail += tls.lNamesTold ? "; names " + joined(tls.aNames, ", ")
+                            : std::string("; names not told by the TLS library");
   if (!policy.cTrustProblem.empty()) cDetail += "; SSL_CERT_FILE: " + policy.cTrustProblem;
   const CertificateFacts leaf = tls.aChain.empty() ? CertificateFacts{} : tls.aChain.front();
   if (tls.eTrust != TrustFault::None) {
@@ -291,7 +290,7 @@ void Diagnosis::requestSteps() {
     if (outcome.nStatus >= 300 && outcome.nStatus < 400) {
       const std::string cTo = outcome.cLocation.empty() ? "" : " to " + outcome.cLocation;
       finish(cStep, false, tStart, cDetail + "; redirect" + cTo + " not followed",
-             redirectVerdict(endpoint, outcome));
+             redirectVerdict(options.cEndpoint, outcome));
       continue;
     }
     finish(cStep, true, tStart, cDetail);

@@ -134,8 +134,9 @@ struct DiagnosisReport {
 
 // Runs the steps in order: settings, names, connection, TLS, the request over
 // the stacks chosen, the account, the reply and the comparison of the
-// stacks, and stops at the first local problem. Needs the application object
-// (the request object's exchange runs in a local event loop). No text of the
+// stacks, and stops at the first local problem. Needs what DiagnosisHost
+// gives (on Linux the application object, in whose local event loop the
+// request object's exchange runs). No text of the
 // report holds the account's password or its Basic token.
 DiagnosisReport runDiagnosis(const DiagnosisOptions& options);
 

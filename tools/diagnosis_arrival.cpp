@@ -1,11 +1,16 @@
 #include "tools/diagnosis_arrival.h"
 
-#include <QUrl>
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "net/transport_policy.h"
+#include "net/url_parts.h"
 #include "tools/diagnosis_text.h"
+#include "values/ascii_case.h"
 
 namespace ws {
 
@@ -33,39 +38,74 @@ std::string policyWords(const std::string& cError, const char* cFrom) {
 
 constexpr std::chrono::minutes kClockSkewLimit{5};
 
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT") in seconds since the epoch,
+// read without the C library's locale or time zone.
+std::optional<std::int64_t> httpDateEpoch(const std::string& cDate) {
+  char aMonth[4] = {};
+  int nDay = 0, nYear = 0, nHour = 0, nMinute = 0, nSecond = 0;
+  if (std::sscanf(cDate.c_str(), "%*3s, %2d %3s %4d %2d:%2d:%2d GMT", &nDay, aMonth, &nYear, &nHour,
+                  &nMinute, &nSecond) != 6)
+    return std::nullopt;
+  constexpr std::array<const char*, 12> aMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  unsigned nMonth = 0;
+  while (nMonth < aMonths.size() && std::strcmp(aMonths[nMonth], aMonth) != 0)
+    ++nMonth;
+  if (nMonth == aMonths.size()) return std::nullopt;
+  const std::chrono::year_month_day date{std::chrono::year(nYear), std::chrono::month(nMonth + 1),
+                                         std::chrono::day(static_cast<unsigned>(nDay))};
+  if (!date.ok()) return std::nullopt;
+  return std::chrono::sys_days(date).time_since_epoch().count() * 86400LL + nHour * 3600LL +
+         nMinute * 60LL + nSecond;
+}
+
+// The same place: the scheme, the host in any letter case, the port and the
+// path, a trailing slash aside.
+bool samePlace(const UrlParts& a, const UrlParts& b) {
+  const auto path = [](std::string cPath) {
+    while (cPath.size() > 1 && cPath.back() == '/')
+      cPath.pop_back();
+    return cPath;
+  };
+  return a.cScheme == b.cScheme && equalIgnoringAsciiCase(a.cHost, b.cHost) &&
+         a.portOr(443) == b.portOr(443) && path(a.cPath) == path(b.cPath) &&
+         a.lHasQuery == b.lHasQuery;
+}
+
 }  // namespace
 
 std::string clockWarning(const std::string& cDate) {
   if (cDate.empty()) return {};
-  std::tm when{};
-  if (!strptime(cDate.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &when)) return {};
-  const std::time_t tServer = timegm(&when);
-  const auto nSkew = std::chrono::seconds(std::time(nullptr) - tServer);
+  const std::optional<std::int64_t> nServer = httpDateEpoch(cDate);
+  if (!nServer) return {};
+  const auto nSkew = std::chrono::seconds(std::time(nullptr) - *nServer);
   if (std::chrono::abs(nSkew) <= kClockSkewLimit) return {};
   return "; warning: the local clock is " + std::to_string(std::chrono::abs(nSkew).count()) +
          " s " + (nSkew.count() > 0 ? "ahead of" : "behind") + " the server's (Date: " + cDate +
          ")";
 }
 
-std::string redirectVerdict(const QUrl& endpoint, const StackOutcome& outcome) {
+std::string redirectVerdict(const std::string& cEndpoint, const StackOutcome& outcome) {
   const std::string cStatus = " (" + std::to_string(outcome.nStatus) + ")";
   if (outcome.cLocation.empty())
     return "the service answers with a redirect" + cStatus +
            " without saying where to; the service must answer itself";
-  const QUrl target = endpoint.resolved(QUrl(QString::fromStdString(outcome.cLocation)));
-  const std::string cTarget = oneLine(target.toString().toStdString(), 300);
-  if (target.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash) ==
-      endpoint.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash))
+  const std::string cNever = "; wscheck never follows a redirect";
+  const std::optional<UrlParts> endpoint = urlParts(cEndpoint);
+  const std::optional<UrlParts> target = resolvedUrl(cEndpoint, outcome.cLocation);
+  if (!endpoint || !target)
+    return "the service redirects to " + oneLine(outcome.cLocation, 300) + cStatus +
+           ", which is not a URL" + cNever;
+  const std::string cTarget = oneLine(target->cWhole, 300);
+  if (samePlace(*target, *endpoint))
     return "the service redirects to " + cTarget + cStatus +
            ", the very address asked (a redirect loop); only the service can mend it";
-  const std::string cNever = "; wscheck never follows a redirect";
-  if (target.scheme() != "https")
+  if (target->cScheme != "https")
     return "the service redirects to " + cTarget + cStatus + ", which is not https" + cNever;
-  if (target.host().compare(endpoint.host(), Qt::CaseInsensitive) != 0 ||
-      target.port(443) != endpoint.port(443))
-    return "the service redirects to another host, " + target.host().toStdString() + ": " +
-           cTarget + cStatus + cNever +
-           ", so wscheck reaches the service only once it is built with that endpoint";
+  if (!equalIgnoringAsciiCase(target->cHost, endpoint->cHost) ||
+      target->portOr(443) != endpoint->portOr(443))
+    return "the service redirects to another host, " + target->cHost + ": " + cTarget + cStatus +
+           cNever + ", so wscheck reaches the service only once it is built with that endpoint";
   return "the service redirects to " + cTarget + cStatus + " on the same host" + cNever +
          ", so wscheck reaches the service only once it is built with that endpoint";
 }

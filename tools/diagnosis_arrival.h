@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QUrl>
 #include <string>
 
 #include "tools/diagnosis.h"
@@ -26,6 +25,6 @@ std::string clockWarning(const std::string& cDate);
 // A redirect's verdict, judged against the endpoint: wscheck follows none,
 // so what helps is whether the target is the endpoint itself (a loop only
 // the service can mend), another host or another place on the same one.
-std::string redirectVerdict(const QUrl& endpoint, const StackOutcome& outcome);
+std::string redirectVerdict(const std::string& cEndpoint, const StackOutcome& outcome);
 
 }  // namespace ws

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tools/diagnosis.h"
+#include "tools/replace_file_whole.h"
 
 namespace ws {
 
@@ -21,10 +22,5 @@ std::string nagiosLine(const DiagnosisReport& report);
 // The same figures in the text exposition format a metrics collector reads,
 // stamped with the time of the run (seconds since the epoch).
 std::string prometheusText(const DiagnosisReport& report, std::int64_t nRunEpoch);
-
-// Writes the text to a file beside the target and renames it into place, so
-// that a reader sees the old file or the new one whole, never a part. Empty
-// when it went well, else why it did not.
-std::string replaceFileWhole(const std::filesystem::path& target, const std::string& cText);
 
 }  // namespace ws

@@ -1,83 +1,29 @@
 #include "tools/diagnosis_network.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <string_view>
+
+#include "platform/host_name_rules.h"
+#include "tools/socket_calls.h"
 
 namespace ws {
 
-namespace {
-
-bool isReservedInvalid(std::string cHost) {
-  std::transform(cHost.begin(), cHost.end(), cHost.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  while (!cHost.empty() && cHost.back() == '.')
-    cHost.pop_back();
-  return cHost == "invalid" || cHost.ends_with(".invalid");
-}
-
-std::string addressText(const sockaddr* pAddress) {
-  char aText[INET6_ADDRSTRLEN] = {};
-  if (pAddress->sa_family == AF_INET)
-    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(pAddress)->sin_addr, aText,
-              sizeof aText);
-  else
-    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(pAddress)->sin6_addr, aText,
-              sizeof aText);
-  return aText;
-}
-
-// One non-blocking connect bounded by the limit; 0 or the errno that ended it.
-int connectWithin(int fdSocket, const sockaddr* pAddress, socklen_t nLength,
-                  std::chrono::milliseconds nLimit) {
-  const int nFlags = fcntl(fdSocket, F_GETFL, 0);
-  fcntl(fdSocket, F_SETFL, nFlags | O_NONBLOCK);
-  int nError = 0;
-  if (::connect(fdSocket, pAddress, nLength) != 0) {
-    if (errno != EINPROGRESS) return errno;
-    pollfd wait{fdSocket, POLLOUT, 0};
-    const int nReady = poll(&wait, 1, static_cast<int>(nLimit.count()));
-    if (nReady == 0) return ETIMEDOUT;
-    if (nReady < 0) return errno;
-    socklen_t nSize = sizeof nError;
-    getsockopt(fdSocket, SOL_SOCKET, SO_ERROR, &nError, &nSize);
-  }
-  fcntl(fdSocket, F_SETFL, nFlags);
-  return nError;
-}
-
-}  // namespace
-
 NameLookup lookUpHost(const std::string& cHost, std::uint16_t nPort) {
   NameLookup lookup;
-  if (cHost.empty() || isReservedInvalid(cHost)) {
+  if (cHost.empty() || isUnderInvalidDomain(cHost)) {
     lookup.cError = "the name " + cHost + " does not exist (the domain invalid is reserved)";
     return lookup;
   }
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* pFound = nullptr;
-  const std::string cPort = std::to_string(nPort);
-  if (const int nError = getaddrinfo(cHost.c_str(), cPort.c_str(), &hints, &pFound); nError != 0) {
-    lookup.cError = "the name " + cHost + " does not resolve: " + gai_strerror(nError);
+  std::string cWhy;
+  const std::vector<std::string> aFound = resolvedAddresses(cHost, nPort, cWhy);
+  if (aFound.empty()) {
+    lookup.cError =
+        "the name " + cHost + " does not resolve: " + (cWhy.empty() ? "no address" : cWhy);
     return lookup;
   }
-  for (const addrinfo* p = pFound; p; p = p->ai_next) {
-    std::string cAddress = addressText(p->ai_addr);
+  for (const std::string& cAddress : aFound)
     if (std::find(lookup.aAddresses.begin(), lookup.aAddresses.end(), cAddress) ==
         lookup.aAddresses.end())
-      lookup.aAddresses.push_back(std::move(cAddress));
-  }
-  freeaddrinfo(pFound);
+      lookup.aAddresses.push_back(cAddress);
   return lookup;
 }
 
@@ -85,34 +31,14 @@ TcpConnection connectToFirst(const std::vector<std::string>& aAddresses, std::ui
                              std::chrono::milliseconds nLimit) {
   TcpConnection connection;
   for (const std::string& cAddress : aAddresses) {
-    sockaddr_storage address{};
-    socklen_t nLength = 0;
-    if (auto* p4 = reinterpret_cast<sockaddr_in*>(&address);
-        inet_pton(AF_INET, cAddress.c_str(), &p4->sin_addr) == 1) {
-      p4->sin_family = AF_INET;
-      p4->sin_port = htons(nPort);
-      nLength = sizeof(sockaddr_in);
-    } else {
-      auto* p6 = reinterpret_cast<sockaddr_in6*>(&address);
-      inet_pton(AF_INET6, cAddress.c_str(), &p6->sin6_addr);
-      p6->sin6_family = AF_INET6;
-      p6->sin6_port = htons(nPort);
-      nLength = sizeof(sockaddr_in6);
-    }
-    const int fdSocket = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fdSocket < 0) {
-      connection.aRefusals.push_back(cAddress + ": " + std::strerror(errno));
-      continue;
-    }
-    const int nError =
-        connectWithin(fdSocket, reinterpret_cast<const sockaddr*>(&address), nLength, nLimit);
-    if (nError == 0) {
+    std::string cWhy;
+    const int fdSocket = connectedSocket(cAddress, nPort, nLimit, cWhy);
+    if (fdSocket >= 0) {
       connection.fdSocket = fdSocket;
       connection.cAddress = cAddress;
       return connection;
     }
-    ::close(fdSocket);
-    connection.aRefusals.push_back(cAddress + ": " + std::strerror(nError));
+    connection.aRefusals.push_back(cAddress + ": " + cWhy);
   }
   return connection;
 }

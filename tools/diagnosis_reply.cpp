@@ -1,12 +1,10 @@
 #include "tools/diagnosis_reply.h"
 
-#include <QByteArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <algorithm>
 #include <cctype>
 
 #include "json/json_reader.h"
+#include "tools/strict_json.h"
 #include "values/value_array.h"
 #include "values/value_map.h"
 #include "values/value_text.h"
@@ -60,18 +58,13 @@ ReplyReading readReply(std::string_view cBody) {
   reading.hReply = readJson(cBody);
   // The program's reader keeps what it read before a fault; a strict reader
   // tells where the fault is.
-  QJsonParseError error{};
-  QJsonDocument::fromJson(
-      QByteArray::fromRawData(cBody.data(), static_cast<qsizetype>(cBody.size())), &error);
   // Text after the value is left alone by both; a body past the strict
   // reader's size is judged by the program's reader alone.
-  if (error.error == QJsonParseError::NoError || error.error == QJsonParseError::GarbageAtEnd ||
-      error.error == QJsonParseError::DocumentTooLarge) {
+  if (const std::optional<StrictJsonFault> fault = strictJsonFault(cBody))
+    reading.cWhere = "reading stopped at byte " + std::to_string(fault->nOffset) + " of " +
+                     std::to_string(cBody.size()) + ": " + fault->cReason;
+  else
     reading.lWhole = !reading.hReply.isNil();
-  } else {
-    reading.cWhere = "reading stopped at byte " + std::to_string(error.offset) + " of " +
-                     std::to_string(cBody.size()) + ": " + error.errorString().toStdString();
-  }
   if (!reading.lWhole && reading.cWhere.empty()) reading.cWhere = "no JSON value in it";
   return reading;
 }

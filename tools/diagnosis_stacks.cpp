@@ -11,6 +11,7 @@
 #include "automation/xml_http_exchange.h"
 #include "net/curl_handle.h"
 #include "net/transport_policy.h"
+#include "tools/curl_facts.h"
 
 namespace ws {
 
@@ -29,72 +30,6 @@ void takeBody(StackOutcome& outcome, Value uBody) {
   outcome.cSha256 =
       QCryptographicHash::hash(aBytes, QCryptographicHash::Sha256).toHex().toStdString();
   outcome.uBody = std::move(uBody);
-}
-
-std::string headerValue(CURL* pEasy, const char* cName) {
-  curl_header* pHeader = nullptr;
-  if (curl_easy_header(pEasy, cName, 0, CURLH_HEADER, -1, &pHeader) != CURLHE_OK) return {};
-  return pHeader->value;
-}
-
-// A phase's end as libcurl tells it; 0 means the phase was not reached.
-double phaseMs(CURL* pEasy, CURLINFO eInfo) {
-  curl_off_t nMicroseconds = 0;
-  if (curl_easy_getinfo(pEasy, eInfo, &nMicroseconds) != CURLE_OK || nMicroseconds <= 0) return -1;
-  return static_cast<double>(nMicroseconds) / 1000.0;
-}
-
-std::int64_t infoNumber(CURL* pEasy, CURLINFO eInfo) {
-  curl_off_t nValue = -1;
-  if (curl_easy_getinfo(pEasy, eInfo, &nValue) != CURLE_OK) return -1;
-  return nValue;
-}
-
-bool isHeadTooLarge(const std::string& cProblem) {
-  return cProblem.starts_with("the answer's header is larger than");
-}
-
-// The fault of a failed transfer, from libcurl's code, the rule that stopped
-// it and what had arrived by then.
-StackFault curlFault(int nCode, const std::string& cProblem, const StackOutcome& outcome,
-                     bool lLimited) {
-  const TransportPolicy policy = transportPolicy();
-  if (cProblem == TransportPolicy::sizeCapProblem(policy.nMaxReplyBytes))
-    return StackFault::PastCap;
-  if (isHeadTooLarge(cProblem)) return StackFault::HeadTooLarge;
-  switch (nCode) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_CONNECT:
-      return StackFault::Connect;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-      return StackFault::Tls;
-    case CURLE_PARTIAL_FILE:
-      return StackFault::CutShort;
-    case CURLE_GOT_NOTHING:
-      return StackFault::ClosedWithoutAnswer;
-    case CURLE_BAD_CONTENT_ENCODING:
-      return StackFault::CodingRefused;
-    case CURLE_OUT_OF_MEMORY:
-      // libcurl's own bound on a header line ends the transfer so.
-      return outcome.nBytes == 0 ? StackFault::HeadTooLarge : StackFault::Other;
-    case CURLE_OPERATION_TIMEDOUT:
-      if (lLimited) return StackFault::RunBound;
-      [[fallthrough]];
-    case CURLE_ABORTED_BY_CALLBACK:
-      if (nCode == CURLE_ABORTED_BY_CALLBACK && !cProblem.starts_with("Request timed out"))
-        return StackFault::Other;
-      return outcome.nStatus > 0 ? StackFault::Stalled : StackFault::NothingArrived;
-    case CURLE_WRITE_ERROR:
-      // The header rule refused a coding; the others are told apart above.
-      return cProblem.empty() ? StackFault::Other : StackFault::CodingRefused;
-    case CURLE_RECV_ERROR:
-      return outcome.nStatus > 0 ? StackFault::CutShort : StackFault::ClosedWithoutAnswer;
-    default:
-      return StackFault::Other;
-  }
 }
 
 StackFault objectFault(const HttpExchangeResult& answer) {
@@ -143,20 +78,11 @@ StackOutcome sendOverCurl(const ServiceRequest& request,
   CURL* pEasy = HCURL.easy();
   if (nLimit) curl_easy_setopt(pEasy, CURLOPT_TIMEOUT_MS, static_cast<long>(nLimit->count()));
   const int nCode = HCURL.perform();
-  outcome.nDnsMs = phaseMs(pEasy, CURLINFO_NAMELOOKUP_TIME_T);
-  outcome.nConnectMs = phaseMs(pEasy, CURLINFO_CONNECT_TIME_T);
-  outcome.nTlsMs = phaseMs(pEasy, CURLINFO_APPCONNECT_TIME_T);
-  outcome.nFirstByteMs = phaseMs(pEasy, CURLINFO_STARTTRANSFER_TIME_T);
-  outcome.nTotalMs = std::max(0.0, phaseMs(pEasy, CURLINFO_TOTAL_TIME_T));
-  long nStatus = 0;
-  curl_easy_getinfo(pEasy, CURLINFO_RESPONSE_CODE, &nStatus);
-  outcome.nStatus = static_cast<int>(nStatus);
-  outcome.nAnnouncedBytes = infoNumber(pEasy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T);
+  readCurlArrival(pEasy, outcome);
   const std::string cProblem = HCURL.policyProblem();
-  outcome.lHeadReceived = nStatus > 0;
   if (nCode != CURLE_OK) {
     outcome.nBytes = static_cast<std::uint64_t>(
-        std::max<std::int64_t>(0, infoNumber(pEasy, CURLINFO_SIZE_DOWNLOAD_T)));
+        std::max<std::int64_t>(0, curlInfoNumber(pEasy, CURLINFO_SIZE_DOWNLOAD_T)));
     outcome.cError = curl_easy_strerror(static_cast<CURLcode>(nCode));
     if (!cProblem.empty()) outcome.cError += ": " + cProblem;
     outcome.eFault = curlFault(nCode, cProblem, outcome, nLimit.has_value());
@@ -168,12 +94,7 @@ StackOutcome sendOverCurl(const ServiceRequest& request,
     return outcome;
   }
   outcome.lAnswered = true;
-  char* pType = nullptr;
-  if (curl_easy_getinfo(pEasy, CURLINFO_CONTENT_TYPE, &pType) == CURLE_OK && pType)
-    outcome.cContentType = pType;
-  outcome.cLocation = headerValue(pEasy, "Location");
-  outcome.cChallenge = headerValue(pEasy, "WWW-Authenticate");
-  outcome.cDate = headerValue(pEasy, "Date");
+  readCurlAnswerHeaders(pEasy, outcome);
   TextBuffer download = HCURL.handOverDownload();
   outcome.lByteOrderMark = download.view().starts_with(kByteOrderMark);
   skipByteOrderMark(download);

@@ -16,7 +16,10 @@ StackOutcome sendOverCurl(const ServiceRequest& request,
 // The service request sent once through the request object's exchange, with
 // the headers, body and method the automation query gives the object.
 // Needs the application object. A deadline bounds the exchange besides the
-// stall rule.
+// stall rule. On Windows the object is the system's, driven by late binding:
+// it is not given the credentials when the endpoint answers a request
+// without them with a redirect, since it would follow it; the system's own
+// time-outs bound it, not the deadline.
 StackOutcome sendOverRequestObject(
     const ServiceRequest& request,
     std::optional<std::chrono::steady_clock::time_point> tDeadline = std::nullopt);

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -217,6 +218,11 @@ TlsFacts inspectTls(int fdSocket, const std::string& cHost, const TransportPolic
   ERR_clear_error();
   ::close(fdSocket);
   return facts;
+}
+
+std::string trustDescription() {
+  return "the program's trust (system bundle" +
+         std::string(std::getenv("SSL_CERT_FILE") ? " plus SSL_CERT_FILE" : "") + ")";
 }
 
 }  // namespace ws

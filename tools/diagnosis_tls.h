@@ -33,6 +33,7 @@ struct TlsFacts {
   std::string cCipher;
   std::vector<CertificateFacts> aChain;  // the server's certificate first
   std::vector<std::string> aNames;       // its subject alternative names
+  bool lNamesTold = true;                // false when the TLS library does not tell them
   bool lHostMatches = false;
   TrustFault eTrust = TrustFault::Other;
   std::string cVerifyText;
@@ -43,5 +44,8 @@ struct TlsFacts {
 // outcome, so that an expired or foreign certificate can still be described.
 // The handshake must end within the policy's stall window.
 TlsFacts inspectTls(int fdSocket, const std::string& cHost, const TransportPolicy& policy);
+
+// What the chain is judged against, for people: "the program's trust (…)".
+std::string trustDescription();
 
 }  // namespace ws

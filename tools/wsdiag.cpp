@@ -8,10 +8,6 @@
 // or failed, 2 for a local problem (settings, names, network, trust), 3 for
 // a warning, 64 for a wrong command line; with --nagios, the monitoring
 // convention's 0 to 3 instead.
-#include <unistd.h>
-
-#include <QCoreApplication>
-#include <QUrl>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
@@ -25,8 +21,11 @@
 #include "app/settings.h"
 #include "app/settings_file.h"
 #include "net/internet_probe.h"
+#include "net/url_parts.h"
+#include "platform/console_text.h"
 #include "platform/program_command_line.h"
 #include "tools/diagnosis.h"
+#include "tools/diagnosis_host.h"
 #include "tools/diagnosis_monitoring.h"
 #include "tools/diagnosis_text.h"
 
@@ -68,9 +67,9 @@ constexpr std::string_view kHelp =
 // Credentials go to the endpoint, so only an https URL of a host is taken,
 // without user info, query or fragment, as for the built-in one.
 bool isServiceUrl(const std::string& cUrl) {
-  const QUrl url(QString::fromStdString(cUrl), QUrl::StrictMode);
-  return url.isValid() && url.scheme() == "https" && !url.host().isEmpty() &&
-         url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment();
+  const std::optional<ws::UrlParts> url = ws::urlParts(cUrl);
+  return url && url->cScheme == "https" && !url->lHasUserInfo && !url->lHasQuery &&
+         !url->lHasFragment;
 }
 
 // A bound of at least a second, which leaves each wait a useful share, and
@@ -93,7 +92,10 @@ std::optional<ws::StackChoice> stackChoice(const std::string& cWhich) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int nArgs, char** aArgs) {
+  ws::ConsoleText console(nArgs, aArgs);
+  int argc = console.argc();
+  char** argv = console.argv();
   const ws::ParsedCommandLine line = ws::readCommandLine({.cName = "wsdiag",
                                                           .cHelp = kHelp,
                                                           .aOptions = {{"json"},
@@ -133,10 +135,8 @@ int main(int argc, char** argv) {
     return ws::rejectCommandLine(
         "wsdiag", "--endpoint takes an https URL without user info, query or fragment");
 
-  // The request object's exchange and the settings path need the
-  // application object; nothing here needs a display.
-  QCoreApplication application(argc, argv);
-  const bool lTerminal = isatty(STDOUT_FILENO) == 1;
+  const ws::DiagnosisHost host(argc, argv);
+  const bool lTerminal = ws::DiagnosisHost::outputIsTerminal();
   ws::DiagnosisOptions options;
   options.cEndpoint = cEndpoint;
   options.cProbeHost = std::string(ws::probeHost());

@@ -8,23 +8,12 @@
 
 #include <algorithm>
 
+#include "platform/windows/system_text.h"
 #include "platform/windows/wide_text.h"
 
 namespace ws {
 
 namespace {
-
-std::string textOfStatus(HRESULT nStatus) {
-  wchar_t* pText = nullptr;
-  const DWORD nLength = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(nStatus), 0, reinterpret_cast<wchar_t*>(&pText), 0, nullptr);
-  std::string cText = nLength ? utf8FromWide({pText, nLength}) : std::string();
-  if (pText) LocalFree(pText);
-  while (!cText.empty() && (cText.back() == '\n' || cText.back() == '\r' || cText.back() == ' '))
-    cText.pop_back();
-  return cText;
-}
 
 // A BSTR made from UTF-8, freed with the variant that holds it.
 VARIANT variantOf(const LateBoundArgument& argument) {
@@ -75,7 +64,7 @@ std::unique_ptr<LateBoundObject> LateBoundObject::create(std::string_view cProgI
                                IID_IDispatch, reinterpret_cast<void**>(&pState->pDispatch));
   if (FAILED(nStatus)) {
     failure.nStatus = nStatus;
-    failure.cDescription = textOfStatus(nStatus);
+    failure.cDescription = systemMessageText(nStatus);
     if (pState->lComStarted) CoUninitialize();
     return nullptr;
   }
@@ -97,7 +86,7 @@ LateBoundResult LateBoundObject::call(std::string_view cMember,
   DISPID nId = DISPID_UNKNOWN;
   result.nStatus = pState->pDispatch->GetIDsOfNames(IID_NULL, &pName, 1, LOCALE_USER_DEFAULT, &nId);
   if (FAILED(result.nStatus)) {
-    result.cDescription = textOfStatus(result.nStatus);
+    result.cDescription = systemMessageText(result.nStatus);
     return result;
   }
   // IDispatch takes the arguments last first.
@@ -124,7 +113,7 @@ LateBoundResult LateBoundObject::call(std::string_view cMember,
     SysFreeString(excep.bstrSource);
     SysFreeString(excep.bstrHelpFile);
   } else if (FAILED(result.nStatus)) {
-    result.cDescription = textOfStatus(result.nStatus);
+    result.cDescription = systemMessageText(result.nStatus);
   } else {
     readResult(vResult, result);
   }

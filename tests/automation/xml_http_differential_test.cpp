@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "json/base64.h"
-#include "tests/automation/xml_http_differential_trust.h"
 #include "tests/automation/xml_http_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/system_trust.h"
 #include "values/text_encoding.h"
 
 namespace ws {

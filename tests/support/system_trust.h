@@ -20,7 +20,7 @@ class SystemTrust {
   explicit SystemTrust(const std::vector<std::filesystem::path>& aAuthorities) {
     for (std::size_t n = 0; n < aAuthorities.size(); ++n) {
       const std::filesystem::path placed =
-          kFolder / ("wscheck-differential-" + std::to_string(n) + ".crt");
+          kFolder / ("wscheck-test-authority-" + std::to_string(n) + ".crt");
       std::filesystem::copy_file(aAuthorities[n], placed,
                                  std::filesystem::copy_options::overwrite_existing);
       aPlaced.push_back(placed);
