@@ -62,7 +62,7 @@ struct PoolGuard {
     Pool& pool = tPool;
     Slab* pLast = nullptr;
     for (Slab* pSlab = pool.pOwned; pSlab; pSlab = pSlab->pNextOwned) {
-      pSlab->pOwner.store(nullptr, std::memory_order_relaxed);
+      pSlab->nOwner.store(kNobody, std::memory_order_relaxed);
       pLast = pSlab;
     }
     if (pLast) {
@@ -77,9 +77,13 @@ struct PoolGuard {
   }
 };
 
+// Pool numbers; 0 is no pool's.
+std::atomic<std::uint64_t> gLastPoolId{0};
+
 void guardPool(Pool& pool) {
   if (pool.lGuarded || pool.lEnded) return;
   thread_local PoolGuard guard;
+  pool.nId = gLastPoolId.fetch_add(1, std::memory_order_relaxed) + 1;
   pool.lGuarded = true;
 }
 
@@ -155,7 +159,7 @@ void adoptAbandoned(Pool& pool) {
   }
   while (Slab* pSlab = pTaken) {
     pTaken = pSlab->pNextOwned;
-    pSlab->pOwner.store(&pool, std::memory_order_relaxed);
+    pSlab->nOwner.store(pool.nId, std::memory_order_relaxed);
     pSlab->pNextOwned = pool.pOwned;
     pool.pOwned = pSlab;
     ++pool.nOwned;
@@ -180,12 +184,13 @@ void addChunk(Pool& pool) {
     if (pool.lEnded) {
       // After its thread's end, a pool's new slabs belong to nobody; kept
       // where they can be found.
+      pSlab->nOwner.store(kNobody, std::memory_order_relaxed);
       Abandoned& given = abandoned();
       const std::lock_guard hold(given.lock);
       pSlab->pNextOwned = given.pKept;
       given.pKept = pSlab;
     } else {
-      pSlab->pOwner.store(&pool, std::memory_order_relaxed);
+      pSlab->nOwner.store(pool.nId, std::memory_order_relaxed);
       pSlab->pNextOwned = pool.pOwned;
       pool.pOwned = pSlab;
       ++pool.nOwned;
@@ -262,7 +267,7 @@ void freeSlow(Slab* pSlab, void* pBlock) noexcept {
   // Before the block can be queued: once it is, its owner may hand it out.
   markFreed(pBlock, pSlab->nBlockBytes);
   auto* pFree = static_cast<FreeBlock*>(pBlock);
-  if (pSlab->pOwner.load(std::memory_order_relaxed) != &pool) {
+  if (pSlab->nOwner.load(std::memory_order_relaxed) != pool.nId) {
     // Another thread's slab (or nobody's): queue the block for its owner.
     gRemoteFrees.fetch_add(1, std::memory_order_relaxed);
     FreeBlock* pHead = pSlab->pRemote.load(std::memory_order_relaxed);

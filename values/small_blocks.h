@@ -45,7 +45,7 @@ struct FreeBlock {
   FreeBlock* pNext;
 };
 
-struct Pool;
+inline constexpr std::uint64_t kNobody = ~std::uint64_t{0};
 
 // The head of a slab, at its start; the slab is aligned to its size, so a
 // block finds its slab by its address.
@@ -53,9 +53,11 @@ struct Slab {
   FreeBlock* pFree;  // blocks the owner freed, for reuse
   char* pUnused;     // the never-used end starts here
   char* pEnd;        // the end of the slab's last whole block
-  // None once the owning thread has ended. Other threads read it to tell
-  // their frees from the owner's.
-  std::atomic<const Pool*> pOwner;
+  // The number of the owning thread's pool, kNobody once that thread has
+  // ended. Other threads read it to tell their frees from the owner's.
+  // Numbers are never used twice, so a thread that ends can never leave its
+  // slabs to a new thread by accident, whatever its runtime reuses.
+  std::atomic<std::uint64_t> nOwner;
   std::uint32_t nLive;  // blocks handed out and not freed back to the owner
   std::uint32_t nBlockBytes;
   // Current for its class, or on the pool's list of slabs with free blocks:
@@ -80,6 +82,7 @@ struct Pool {
   std::size_t nTakenSinceScan;  // slabs made current since the last look for remote frees
   std::size_t nRemoteSeen;      // the count of remote frees at that look
   std::size_t nIdle;
+  std::uint64_t nId;  // given with its first slab; 0 matches no slab
   bool lGuarded;
   bool lEnded;
 };
@@ -155,7 +158,7 @@ inline void freeBlock(void* pBlock, std::size_t nBytes) noexcept {
   }
   blocks::Slab* pSlab = blocks::slabOf(pBlock);
   blocks::Pool& pool = blocks::tPool;
-  if (pSlab->pOwner.load(std::memory_order_relaxed) == &pool && pSlab->lAvailable &&
+  if (pSlab->nOwner.load(std::memory_order_relaxed) == pool.nId && pSlab->lAvailable &&
       pSlab->nLive > 1) [[likely]] {
     blocks::markFreed(pBlock, pSlab->nBlockBytes);
     auto* pFree = static_cast<blocks::FreeBlock*>(pBlock);
