@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "json/reply.h"
 #include "platform/file_bytes.h"
+#include "platform/file_pieces.h"
 #include "values/ascii_case.h"
 
 namespace ws {
@@ -47,6 +49,20 @@ bool hasJsonExtension(const std::filesystem::path& path) {
   return equalIgnoringAsciiCase(path.extension().string(), ".json");
 }
 
+FileBrowse cannotOpen(const std::string& cPath, int nErrno) {
+  return {false, {}, "Cannot open \"" + cPath + "\": " + std::strerror(nErrno) + "."};
+}
+
+// A saved reply is decoded as it is read, the text let go of as it goes.
+FileBrowse browseJsonFile(const std::string& cPath) {
+  FilePieces file = FilePieces::open(cPath);
+  if (!file.ok()) return cannotOpen(cPath, file.errorNumber());
+  Value uReply =
+      replyValueOfPieces([&file](std::span<char> aInto) { return file.readInto(aInto); });
+  if (!file.ok()) return cannotOpen(cPath, file.errorNumber());
+  return {true, browseDataOf(uReply), {}};
+}
+
 }  // namespace
 
 BrowseData browseDataOf(const Value& uData) {
@@ -63,12 +79,10 @@ FileBrowse browseFileData(const std::string& cPath) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error))
     return {false, {}, "\"" + cName + "\" is a folder, not a file."};
+  if (hasJsonExtension(path)) return browseJsonFile(cPath);
   const FileBytes bytes = FileBytes::read(cPath);
-  if (!bytes.ok())
-    return {
-        false, {}, "Cannot open \"" + cPath + "\": " + std::strerror(bytes.errorNumber()) + "."};
+  if (!bytes.ok()) return cannotOpen(cPath, bytes.errorNumber());
   const std::string_view cText = bytes.view();
-  if (hasJsonExtension(path)) return {true, browseDataOf(replyValue(cText)), {}};
   if (looksBinary(std::string_view(cText).substr(0, kBinaryProbeBytes)))
     return {false, {}, "\"" + cName + "\" is a binary file; it cannot be shown here."};
   return {true, browseDataOf(linesOf(cText)), {}};

@@ -70,18 +70,16 @@ class Reader {
   // of the whole text, and reads on from pFrom, the offset it gave last
   // (which lies just past a comma once it started). Returns false once the
   // document is done, complete or failed, and true when it waits for more.
-  bool readPiece(std::string_view cText, std::size_t nFrom, std::size_t nTo, bool lMore) {
-    p = cText.data() + nFrom;
-    pEnd = cText.data() + nTo;
+  bool readPiece(const char* pFrom, const char* pTo, bool lStarted, bool lMore) {
+    p = pFrom;
+    pEnd = pTo;
     lMoreToCome = lMore;
-    if (nFrom > 0) return readValues(true);
+    if (lStarted) return readValues(true);
     skipSpace();
     if (p == pEnd) return false;  // only when the text is whole: nil
     return readValues(false);
   }
-  std::size_t offsetIn(std::string_view cText) const noexcept {
-    return static_cast<std::size_t>(p - cText.data());
-  }
+  const char* position() const noexcept { return p; }
   Value takeResult() noexcept { return std::move(document); }
 
  private:
@@ -518,27 +516,38 @@ struct JsonStreamReader::State {
 JsonStreamReader::JsonStreamReader() : state(std::make_unique<State>()) {}
 JsonStreamReader::~JsonStreamReader() = default;
 
-void JsonStreamReader::advance(std::string_view cSoFar) {
+void JsonStreamReader::advance(std::string_view cWindow, std::size_t nBase) {
   State& s = *state;
   if (s.lDone || s.lBroken) return;
-  const std::size_t nCut = s.cuts.cutIn(cSoFar);
+  const std::size_t nCut = s.cuts.cutIn(cWindow, nBase);
   if (nCut <= s.nRead) return;
   s.lBroken = true;  // until the reader is back in a state it can go on from
-  s.lDone = !s.reader.readPiece(cSoFar, s.nRead, nCut, true);
-  s.nRead = s.reader.offsetIn(cSoFar);
+  const char* pWindow = cWindow.data();
+  s.lDone =
+      !s.reader.readPiece(pWindow + (s.nRead - nBase), pWindow + (nCut - nBase), s.nRead > 0, true);
+  // A document that ended needs no more text: the offset stays where the
+  // last piece began.
+  if (!s.lDone) s.nRead = nBase + static_cast<std::size_t>(s.reader.position() - pWindow);
   s.lBroken = false;
 }
 
-Value JsonStreamReader::finish(std::string_view cWhole) {
+Value JsonStreamReader::finish(std::string_view cWindow, std::size_t nBase) {
   std::unique_ptr<State> finished = std::exchange(state, std::make_unique<State>());
   State& s = *finished;
   if (s.lBroken) throw std::bad_alloc();
-  if (!s.lDone) s.reader.readPiece(cWhole, s.nRead, cWhole.size(), false);
+  if (!s.lDone) {
+    const char* pWindow = cWindow.data();
+    s.reader.readPiece(pWindow + (s.nRead - nBase), pWindow + cWindow.size(), s.nRead > 0, false);
+  }
   return s.reader.takeResult();
 }
 
 std::size_t JsonStreamReader::bytesRead() const noexcept {
   return state->nRead;
+}
+
+bool JsonStreamReader::done() const noexcept {
+  return state->lDone;
 }
 
 }  // namespace ws

@@ -47,12 +47,20 @@ class JsonStreamReader {
   // cSoFar is the whole text so far and begins with the text of the last
   // call. Throws std::bad_alloc; the reader then reads nothing more, and
   // finish throws it again, so that a tree cut short by it never shows.
-  void advance(std::string_view cSoFar);
+  void advance(std::string_view cSoFar) { advance(cSoFar, 0); }
+  // The same for a caller that lets go of the text already read: cWindow is
+  // the text so far from offset nBase on, and nBase is at most bytesRead().
+  void advance(std::string_view cWindow, std::size_t nBase);
   // readJson(cWhole), where cWhole begins with the text of every advance.
   // The reader starts over afterwards.
-  Value finish(std::string_view cWhole);
+  Value finish(std::string_view cWhole) { return finish(cWhole, 0); }
+  // The same for the rest of the text from offset nBase on (at most
+  // bytesRead()).
+  Value finish(std::string_view cWindow, std::size_t nBase);
   // How much of the text so far has been read.
   std::size_t bytesRead() const noexcept;
+  // The document has ended, complete or failed: finish needs no more text.
+  bool done() const noexcept;
 
  private:
   struct State;

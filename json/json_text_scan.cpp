@@ -81,9 +81,9 @@ std::uint64_t prefixXor(std::uint64_t n) noexcept {
 
 }  // namespace
 
-std::size_t JsonCutFinder::cutIn(std::string_view cSoFar) noexcept {
-  while (cSoFar.size() - nScanned >= kBlock) {
-    const BlockMasks masks = blockMasks(cSoFar.data() + nScanned);
+std::size_t JsonCutFinder::cutIn(std::string_view cWindow, std::size_t nBase) noexcept {
+  while (nBase + cWindow.size() - nScanned >= kBlock) {
+    const BlockMasks masks = blockMasks(cWindow.data() + (nScanned - nBase));
     // A backslash that is not itself escaped escapes the byte after it.
     std::uint64_t nEscaped = lNextEscaped ? 1 : 0;
     lNextEscaped = false;

@@ -60,10 +60,12 @@ class JsonCutFinder {
   // for the next one.
   static constexpr std::size_t kBlock = 64;
 
-  // cSoFar is the whole text so far: it begins with the text of the last
-  // call, wherever it lives now. Gives the offset just past the last comma
-  // outside strings in it, 0 while there is none.
-  std::size_t cutIn(std::string_view cSoFar) noexcept;
+  // cWindow is the text so far from offset nBase on (the text before it has
+  // been let go of; nBase is never past what an earlier call looked at): it
+  // begins with the rest of the last call's text, wherever it lives now.
+  // Gives the offset, in the whole text, just past the last comma outside
+  // strings, 0 while there is none.
+  std::size_t cutIn(std::string_view cWindow, std::size_t nBase = 0) noexcept;
 
  private:
   std::size_t nScanned = 0;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "json/json_reader.h"
@@ -16,5 +19,10 @@ Value replyValue(std::optional<std::string_view> cReply);
 // The same for a reply decoded while it arrived: reader has been fed the
 // text's pieces, and cReply is the whole text.
 Value replyValue(JsonStreamReader& reader, std::string_view cReply);
+// The same for a text read in pieces from a source that fills the start of
+// the buffer it is given and says how many bytes it put there (0 at its
+// end). The text already read is let go of as reading goes on: a large file
+// is never held whole, only its unread rest and the next piece.
+Value replyValueOfPieces(const std::function<std::size_t(std::span<char>)>& readInto);
 
 }  // namespace ws

@@ -9,14 +9,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "json/json_reader.h"
 #include "json/json_text_scan.h"
+#include "json/reply.h"
 #include "testing/hostile_replies.h"
 #ifndef _WIN32
 #include "tests/support/child_process.h"
@@ -53,6 +56,35 @@ std::string dumpFedAt(std::string_view cText, const std::vector<std::size_t>& aC
   }
   const std::string cWhole(cText);
   return treeDump(reader.finish(cWhole));
+}
+
+// The same, letting go of all the text read before each call: each call
+// gets only the text from the reader's offset on, as a text of its own.
+std::string dumpFedInWindows(std::string_view cText, const std::vector<std::size_t>& aCuts) {
+  JsonStreamReader reader;
+  for (std::size_t nCut : aCuts) {
+    const std::size_t nBase = reader.bytesRead();
+    const std::string cWindow(cText.substr(nBase, nCut - nBase));
+    reader.advance(cWindow, nBase);
+  }
+  const std::size_t nBase = reader.bytesRead();
+  const std::string cRest(cText.substr(nBase));
+  return treeDump(reader.finish(cRest, nBase));
+}
+
+// The reply rule on a text read in pieces of random sizes (1 byte to 3 MB).
+std::string dumpReadInPieces(std::string_view cText, std::mt19937_64& rng,
+                             std::size_t* pBytesAskedFor = nullptr) {
+  std::size_t nAt = 0;
+  const Value uReply = replyValueOfPieces([&](std::span<char> aInto) {
+    const std::size_t nMost = std::uniform_int_distribution<std::size_t>(1, 3 << 20)(rng);
+    const std::size_t nGiven = std::min({aInto.size(), nMost, cText.size() - nAt});
+    std::memcpy(aInto.data(), cText.data() + nAt, nGiven);
+    nAt += nGiven;
+    return nGiven;
+  });
+  if (pBytesAskedFor) *pBytesAskedFor = nAt;
+  return treeDump(uReply);
 }
 
 // The same through the download buffer, which moves as it grows.
@@ -132,6 +164,8 @@ TEST(JsonStreamReader, everyCutOfTrickyTextsGivesTheWholeTextsTree) {
       const std::string cExpected = treeDump(readJson(cText));
       ASSERT_TRUE(sameTree(dumpFedAt(cText, everyByte(cText.size())), cExpected))
           << "fed a byte at a time: " << cText;
+      ASSERT_TRUE(sameTree(dumpFedInWindows(cText, everyByte(cText.size())), cExpected))
+          << "fed a byte at a time, the text read let go of: " << cText;
       JsonStreamReader reader;
       for (std::size_t nPiece : {7u, 64u, 65u})
         ASSERT_TRUE(sameTree(dumpFedThroughBuffer(cText, nPiece, reader), cExpected))
@@ -148,10 +182,14 @@ TEST(JsonStreamReader, generatedRepliesCutAtRandomGiveTheWholeTextsTree) {
     const test::GeneratedReply reply = test::generateReply(nSeed, nIndex);
     const std::string cExpected = treeDump(readJson(reply.cText));
     const std::size_t nCuts = std::uniform_int_distribution<std::size_t>(1, 40)(rng);
-    ASSERT_TRUE(
-        sameTree(dumpFedAt(reply.cText, randomCuts(reply.cText.size(), nCuts, rng)), cExpected))
+    const std::vector<std::size_t> aCuts = randomCuts(reply.cText.size(), nCuts, rng);
+    ASSERT_TRUE(sameTree(dumpFedAt(reply.cText, aCuts), cExpected))
         << "WSCHECK_DIFF_SEED=" << nSeed << " reply " << nIndex << " (" << reply.cKind
         << (reply.lDamaged ? ", damaged" : "") << ")";
+    ASSERT_TRUE(sameTree(dumpFedInWindows(reply.cText, aCuts), cExpected))
+        << "the text read let go of: WSCHECK_DIFF_SEED=" << nSeed << " reply " << nIndex;
+    ASSERT_TRUE(sameTree(dumpReadInPieces(reply.cText, rng), treeDump(replyValue(reply.cText))))
+        << "read in pieces: WSCHECK_DIFF_SEED=" << nSeed << " reply " << nIndex;
   }
 }
 
@@ -180,6 +218,23 @@ TEST(JsonStreamReader, hostileRepliesInPiecesGiveTheWholeTextsTree) {
   }
 }
 
+// A text read in pieces is read only until the reader has seen its first
+// value end, as the whole text is decoded only that far: a reply followed
+// by a comma and any amount of other bytes costs a piece of them at most.
+// (Bytes without a comma are read to their end, and give the same value.)
+TEST(JsonStreamReader, aReplyReadInPiecesEndsWithItsFirstValue) {
+  std::mt19937_64 rng(runSeed());
+  const std::string cReply = test::arrayOfCopies("{\"a\":[1,\"\u00f1\"]}", 1000);
+  for (const std::string& cAfter : {"," + std::string(8 << 20, 'x'), std::string(8 << 20, 'x')}) {
+    const std::string cText = cReply + cAfter;
+    std::size_t nAskedFor = 0;
+    EXPECT_TRUE(sameTree(dumpReadInPieces(cText, rng, &nAskedFor), treeDump(replyValue(cText))));
+    if (cAfter.front() == ',') {
+      EXPECT_LE(nAskedFor, cReply.size() + (3u << 20));
+    }
+  }
+}
+
 #ifndef _WIN32
 std::string invoiceReply(const char* cMegabytes) {
   const test::ChildResult generated =
@@ -202,6 +257,8 @@ TEST(JsonStreamReader, invoiceRepliesReadAsTheyArriveAndEndAsTheWholeText) {
     const std::string cExpected = treeDump(readJson(cReply));
     EXPECT_TRUE(sameTree(dumpFedAt(cReply, randomCuts(cReply.size(), 25, rng)), cExpected))
         << cSize << " MB";
+    EXPECT_TRUE(sameTree(dumpReadInPieces(cReply, rng), treeDump(replyValue(cReply))))
+        << cSize << " MB, read in pieces";
 
     constexpr std::size_t kPiece = 16 * 1024;
     TextBuffer buffer;

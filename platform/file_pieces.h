@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "platform/file_descriptor.h"
+
+namespace ws {
+
+// A file read from its start in pieces, for a reader that lets go of what it
+// has read: a large saved reply then never lies in memory whole, and no
+// buffer of its size is ever made and cleared.
+class FilePieces {
+ public:
+  // The open file, or none with the reason (errorNumber, an errno value).
+  static FilePieces open(const std::string& cPath);
+
+  bool ok() const noexcept { return nErrno == 0; }
+  int errorNumber() const noexcept { return nErrno; }
+  // Fills the start of aInto with the next bytes; 0 at the end of the file,
+  // or after a failure, whose reason errorNumber() then gives.
+  std::size_t readInto(std::span<char> aInto) noexcept;
+
+ private:
+  FilePieces(int nFd, int nErrno) noexcept : file(nFd), nErrno(nErrno) {}
+
+  FileDescriptor file;
+  int nErrno;
+};
+
+}  // namespace ws
