@@ -225,6 +225,13 @@ std::string cell(std::string cText) {
   return cText.empty() ? "—" : "`" + cText + "`";
 }
 
+bool hasUnlistedDifference(const std::string& cExchange, Seen& ours, Seen& theirs) {
+  for (const char* cField : kFields)
+    if (ours.aFields[cField] != theirs.aFields[cField] && !knownDifference(cExchange, cField))
+      return true;
+  return false;
+}
+
 TEST(XmlHttpDifferential, ourObjectDiffersFromTheSystemsOnlyWhereListed) {
   if (!std::getenv("WSCHECK_XHR_EXCHANGE"))
     GTEST_SKIP() << "WSCHECK_XHR_EXCHANGE names no xhr_exchange.exe (scripts/test-windows)";
@@ -259,6 +266,14 @@ TEST(XmlHttpDifferential, ourObjectDiffersFromTheSystemsOnlyWhereListed) {
     ours.aFields["request reached"] = reachedText(service.requests(), 0);
     Seen theirs = throughTheSystems(exchange, cUrl);
     theirs.aFields["request reached"] = reachedText(service.requests(), nOurs);
+    // Wine's object now and then refuses a good certificate on one handshake
+    // (about one run in ten): a difference not listed counts when a second
+    // exchange shows it too.
+    if (hasUnlistedDifference(exchange.cName, ours, theirs)) {
+      const std::size_t nBeforeAgain = service.requests().size();
+      theirs = throughTheSystems(exchange, cUrl);
+      theirs.aFields["request reached"] = reachedText(service.requests(), nBeforeAgain);
+    }
     std::vector<std::string> aDiffering;
     std::string cRows;
     for (const char* cField : kFields) {
