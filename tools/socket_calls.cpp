@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -67,20 +68,23 @@ std::vector<std::string> resolvedAddresses(const std::string& cHost, std::uint16
 
 int connectedSocket(const std::string& cAddress, std::uint16_t nPort,
                     std::chrono::milliseconds nLimit, std::string& cError) {
-  sockaddr_storage address{};
-  socklen_t nLength = 0;
-  if (auto* p4 = reinterpret_cast<sockaddr_in*>(&address);
-      inet_pton(AF_INET, cAddress.c_str(), &p4->sin_addr) == 1) {
-    p4->sin_family = AF_INET;
-    p4->sin_port = htons(nPort);
-    nLength = sizeof(sockaddr_in);
-  } else {
-    auto* p6 = reinterpret_cast<sockaddr_in6*>(&address);
-    inet_pton(AF_INET6, cAddress.c_str(), &p6->sin6_addr);
-    p6->sin6_family = AF_INET6;
-    p6->sin6_port = htons(nPort);
-    nLength = sizeof(sockaddr_in6);
+  // The address is already numeric: the resolver only turns it into the
+  // system's form, IPv4 or IPv6.
+  addrinfo hints{};
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* pAddress = nullptr;
+  const std::string cPort = std::to_string(nPort);
+  if (const int nError = getaddrinfo(cAddress.c_str(), cPort.c_str(), &hints, &pAddress);
+      nError != 0) {
+    cError = gai_strerror(nError);
+    return -1;
   }
+  sockaddr_storage address{};
+  const auto nLength =
+      static_cast<socklen_t>(std::min<std::size_t>(pAddress->ai_addrlen, sizeof address));
+  std::memcpy(&address, pAddress->ai_addr, nLength);
+  freeaddrinfo(pAddress);
   const int fdSocket = ::socket(address.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fdSocket < 0) {
     cError = std::strerror(errno);

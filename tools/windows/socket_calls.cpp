@@ -7,6 +7,10 @@
 #include <windows.h>
 // clang-format on
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "platform/windows/system_text.h"
 
 namespace ws {
@@ -96,20 +100,23 @@ std::vector<std::string> resolvedAddresses(const std::string& cHost, std::uint16
 int connectedSocket(const std::string& cAddress, std::uint16_t nPort,
                     std::chrono::milliseconds nLimit, std::string& cError) {
   startWinsock();
-  sockaddr_storage address{};
-  int nLength = 0;
-  if (auto* p4 = reinterpret_cast<sockaddr_in*>(&address);
-      inet_pton(AF_INET, cAddress.c_str(), &p4->sin_addr) == 1) {
-    p4->sin_family = AF_INET;
-    p4->sin_port = htons(nPort);
-    nLength = sizeof(sockaddr_in);
-  } else {
-    auto* p6 = reinterpret_cast<sockaddr_in6*>(&address);
-    inet_pton(AF_INET6, cAddress.c_str(), &p6->sin6_addr);
-    p6->sin6_family = AF_INET6;
-    p6->sin6_port = htons(nPort);
-    nLength = sizeof(sockaddr_in6);
+  // The address is already numeric: the resolver only turns it into the
+  // system's form, IPv4 or IPv6.
+  addrinfo hints{};
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* pAddress = nullptr;
+  const std::string cPort = std::to_string(nPort);
+  if (const int nError = getaddrinfo(cAddress.c_str(), cPort.c_str(), &hints, &pAddress);
+      nError != 0) {
+    cError = socketErrorText(nError);
+    return -1;
   }
+  sockaddr_storage address{};
+  const auto nLength =
+      static_cast<int>(std::min<std::size_t>(pAddress->ai_addrlen, sizeof address));
+  std::memcpy(&address, pAddress->ai_addr, nLength);
+  freeaddrinfo(pAddress);
   const SOCKET hSocket = ::socket(address.ss_family, SOCK_STREAM, IPPROTO_TCP);
   if (hSocket == INVALID_SOCKET) {
     cError = socketErrorText(WSAGetLastError());
