@@ -1,6 +1,5 @@
 #include "values/small_blocks.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -15,8 +14,9 @@ constexpr std::size_t kSlabsPerChunk = 16;
 // Blocks start after the head, at a 16-byte boundary.
 constexpr std::size_t kHeadBytes = (sizeof(Slab) + 15) & ~std::size_t{15};
 constexpr std::size_t kBodyBytes = kSlabBytes - kHeadBytes;
-// Frees of blocks by a thread that does not own them, in the whole process:
-// while it stays the same, no slab has blocks to take back.
+// How often a slab's queue of blocks freed by other threads went from empty
+// to not, in the whole process: while it stays the same, no slab has blocks
+// to take back. Counting only that keeps the count off the path of each free.
 std::atomic<std::size_t> gRemoteFrees{0};
 
 std::size_t classOfSlab(const Slab* pSlab) noexcept {
@@ -81,10 +81,9 @@ struct PoolGuard {
 std::atomic<std::uint64_t> gLastPoolId{0};
 
 void guardPool(Pool& pool) {
-  if (pool.lGuarded || pool.lEnded) return;
+  if (pool.nId != 0 || pool.lEnded) return;
   thread_local PoolGuard guard;
   pool.nId = gLastPoolId.fetch_add(1, std::memory_order_relaxed) + 1;
-  pool.lGuarded = true;
 }
 
 void linkPartial(Pool& pool, Slab* pSlab) noexcept {
@@ -269,12 +268,12 @@ void freeSlow(Slab* pSlab, void* pBlock) noexcept {
   auto* pFree = static_cast<FreeBlock*>(pBlock);
   if (pSlab->nOwner.load(std::memory_order_relaxed) != pool.nId) {
     // Another thread's slab (or nobody's): queue the block for its owner.
-    gRemoteFrees.fetch_add(1, std::memory_order_relaxed);
     FreeBlock* pHead = pSlab->pRemote.load(std::memory_order_relaxed);
     do {
       pFree->pNext = pHead;
     } while (!pSlab->pRemote.compare_exchange_weak(pHead, pFree, std::memory_order_release,
                                                    std::memory_order_relaxed));
+    if (!pHead) gRemoteFrees.fetch_add(1, std::memory_order_relaxed);
     return;
   }
   pFree->pNext = pSlab->pFree;

@@ -82,8 +82,8 @@ struct Pool {
   std::size_t nTakenSinceScan;  // slabs made current since the last look for remote frees
   std::size_t nRemoteSeen;      // the count of remote frees at that look
   std::size_t nIdle;
-  std::uint64_t nId;  // given with its first slab; 0 matches no slab
-  bool lGuarded;
+  // Given with its first slab, when the guard is set up; 0 matches no slab.
+  std::uint64_t nId;
   bool lEnded;
 };
 
