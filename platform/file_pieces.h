@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
-
-#include "platform/file_descriptor.h"
 
 namespace ws {
 
@@ -15,6 +14,9 @@ class FilePieces {
  public:
   // The open file, or none with the reason (errorNumber, an errno value).
   static FilePieces open(const std::string& cPath);
+  ~FilePieces();
+  FilePieces(FilePieces&&) noexcept;
+  FilePieces& operator=(FilePieces&&) = delete;
 
   bool ok() const noexcept { return nErrno == 0; }
   int errorNumber() const noexcept { return nErrno; }
@@ -23,9 +25,10 @@ class FilePieces {
   std::size_t readInto(std::span<char> aInto) noexcept;
 
  private:
-  FilePieces(int nFd, int nErrno) noexcept : file(nFd), nErrno(nErrno) {}
+  struct File;  // the system's handle of the open file
+  FilePieces(std::unique_ptr<File> file, int nErrno) noexcept;
 
-  FileDescriptor file;
+  std::unique_ptr<File> file;
   int nErrno;
 };
 

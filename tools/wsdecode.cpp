@@ -8,13 +8,14 @@
 // exit 2; a wrong command line: one line, exit 64.
 #include <cstring>
 #include <iostream>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "json/reply.h"
 #include "platform/console_text.h"
 #include "platform/file_bytes.h"
+#include "platform/file_pieces.h"
 #include "platform/program_command_line.h"
 #include "tools/value_tree.h"
 #include "values/value_text.h"
@@ -53,17 +54,27 @@ int main(int nArgs, char** aArgs) {
   if (line.nExitNow) return *line.nExitNow;
   const bool lTree = line.has("tree");
   const std::string& cName = line.aOperands.front();
-  std::optional<ws::FileBytes> bytes(cName == "-" ? ws::FileBytes::readStandardInput()
-                                                  : ws::FileBytes::read(cName));
-  if (!bytes->ok()) {
+  ws::Value hReply;
+  int nErrno = 0;
+  if (cName == "-") {
+    const ws::FileBytes bytes = ws::FileBytes::readStandardInput();
+    nErrno = bytes.errorNumber();
+    if (bytes.ok()) hReply = ws::replyValue(bytes.view());
+  } else {
+    // A named file is read in pieces that the reader lets go of, so a large
+    // reply and its printed form are never held together, nor the text and
+    // its tree.
+    ws::FilePieces file = ws::FilePieces::open(cName);
+    if (file.ok())
+      hReply =
+          ws::replyValueOfPieces([&file](std::span<char> aInto) { return file.readInto(aInto); });
+    nErrno = file.errorNumber();
+  }
+  if (nErrno != 0) {
     std::cerr << "wsdecode: " << (cName == "-" ? "standard input" : cName) << ": "
-              << std::strerror(bytes->errorNumber()) << '\n';
+              << std::strerror(nErrno) << '\n';
     return kCannotRead;
   }
-  const ws::Value hReply = ws::replyValue(bytes->view());
-  // The text of a large reply is as large as its printed form: gone before
-  // that is written, they are never held together.
-  bytes.reset();
   if (lTree) {
     ws::printValueTree(std::cout, hReply);
   } else {
