@@ -279,7 +279,7 @@ Value rowElement(const Value& row, std::int64_t nIndex) {
   if (row.hasNoBlockYet()) return Value();  // read without making its block
   const auto& items = row.items();
   return nIndex >= 1 && static_cast<std::uint64_t>(nIndex) <= items.size()
-             ? items[static_cast<std::size_t>(nIndex - 1)]
+             ? items.element(static_cast<std::size_t>(nIndex - 1))
              : Value();
 }
 
@@ -295,19 +295,24 @@ std::size_t rowLength(const Value& row) {
   return row.hasNoBlockYet() ? 0 : row.items().size();
 }
 
-void addElementColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
+// Reads the rows as they are: a packed array of numbers stays packed.
+void addElementColumns(TXBrowse& oBrw, const ValueArray& rows, bool lSortable) {
   std::size_t nColumns = 1;
-  for (const Value& row : rows)
+  rows.forEachElement([&](const Value& row) {
     nColumns = std::max(nColumns, rowLength(row));
+    return true;
+  });
   std::vector<std::optional<std::size_t>> longest(nColumns);
   std::vector<std::optional<NumberShape>> widestNumber(nColumns);
-  for (const Value& row : rows)
+  rows.forEachElement([&](const Value& row) {
     for (std::size_t i = 1; i <= rowLength(row); ++i) {
       const Value uElement = rowElement(row, static_cast<std::int64_t>(i));
       const std::size_t nText = uElement.isNumber() ? widenForNumber(widestNumber[i - 1], uElement)
                                                     : hintLength(uElement);
       longest[i - 1] = std::max(longest[i - 1].value_or(0), nText);
     }
+    return true;
+  });
   TXBrowse* p = &oBrw;
   for (std::size_t i = 1; i <= nColumns; ++i) {
     TXBrwColumn* oCol = oBrw.AddCol();
@@ -321,8 +326,11 @@ void addElementColumns(TXBrowse& oBrw, ValueArray& rows, bool lSortable) {
     oCol->cSortOrder = Value::integer(static_cast<std::int64_t>(i));
     oCol->bEditValue = [p, i](const Value* pAssign) {
       auto& all = rowsOf(*p);
-      Value& row = all[currentIndex(*p, all.size())];
-      if (!pAssign) return rowElement(row, static_cast<std::int64_t>(i));
+      const std::size_t nAt = currentIndex(*p, all.size());
+      if (!pAssign)
+        return all.readElement(
+            nAt, [i](const Value& row) { return rowElement(row, static_cast<std::int64_t>(i)); });
+      Value& row = all[nAt];
       if (!row.isArray()) {
         if (i != 1) throw std::out_of_range("the row has one element");
         row = *pAssign;
@@ -344,7 +352,8 @@ void bindArray(TXBrowse& oBrw, const Value& aData, bool lSortable, bool lAddCols
   installNavigation(oBrw, [p] { return static_cast<Position>(rowsOf(*p).size()); });
   if (oBrw.aCols.empty() && lAddCols) {
     auto& rows = aData.items();
-    if (!rows.empty() && rows.front().isMap() && rows.back().isMap())
+    const auto isMap = [](const Value& row) { return row.isMap(); };
+    if (!rows.empty() && rows.readElement(0, isMap) && rows.readElement(rows.size() - 1, isMap))
       addMapRowColumns(oBrw, rows, lSortable);
     else
       addElementColumns(oBrw, rows, lSortable);

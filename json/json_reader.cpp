@@ -12,6 +12,7 @@
 #include "json/json_number.h"
 #include "json/json_shapes.h"
 #include "json/json_text_scan.h"
+#include "values/int_run.h"
 #include "values/text_encoding.h"
 #include "values/value_map.h"
 #include "values/value_slot.h"
@@ -28,6 +29,10 @@ struct Frame {
   std::uint32_t nValueStart;
   std::uint32_t nKeyStart;
   bool lMap;
+  // An array's first elements may have gone to its packed numbers (the last
+  // of aIntRuns while it is the innermost), in front of those on the value
+  // stack.
+  bool lIntRun = false;
   std::int32_t nIndex = -1;     // a large object's key index in aIndexes
   std::int64_t nRepeatOf = -1;  // entry that the pending key repeats
   // While an object follows a remembered key list, its keys stay off the key
@@ -50,6 +55,9 @@ class Reader {
   // them taking the block, the 100 MB invoicing reply read 4-5% slower in a
   // loop, though the instructions were the same.
   static constexpr std::size_t kTakeStackValues = std::size_t{1} << 20;
+  // Elements an array has on a full value stack before they may move to its
+  // packed numbers; fewer are not worth a run of their own.
+  static constexpr std::size_t kPackMin = 64;
 
   Reader() = default;
   explicit Reader(std::string_view cBytes) : p(cBytes.data()), pEnd(p + cBytes.size()) {}
@@ -97,6 +105,8 @@ class Reader {
   Value& slotOfTop();
   void closeTop();
   void closeTakingStack(Frame& top);
+  void packTopNumbers();
+  void closeWithIntRun(Frame& top);
   Ref<KeyList> keysOfTop(Frame& top, std::size_t nCount);
   bool partialResult();
   bool readString(Value& out);
@@ -124,6 +134,7 @@ class Reader {
   bool lMoreToCome = false;  // pEnd is where the text so far was cut
   std::vector<Frame> aFrames;
   std::vector<EntryIndex> aIndexes;  // for open objects past the scan limit, innermost last
+  std::vector<IntRun> aIntRuns;      // packed numbers of open arrays, innermost last
   ValueStack aValues{kInitialStack};
   ValueStack aKeys{kInitialStack};
   std::string cEscaped;  // decoded bytes of a string with escapes
@@ -178,7 +189,9 @@ bool Reader::readValues(bool lAfterSeparator) {
 // whatever else ends the run.
 bool Reader::readNumberRun() {
   for (;;) {
-    Value& slot = aValues.push();
+    if (aValues.full()) [[unlikely]]
+      packTopNumbers();
+    Value& slot = aValues.pushInRoom();
     lPendingSlot = true;
     const char* pAfter = readJsonNumber(p, pEnd, slot);
     if (!pAfter) return false;
@@ -344,7 +357,9 @@ void Reader::closeTop() {
   const std::size_t nCount = aValues.size() - top.nValueStart;
   Value& slot = slotOfTop();
   Value* pValues = aValues.data() + top.nValueStart;
-  if (nCount == 0) {
+  if (top.lIntRun) [[unlikely]] {
+    closeWithIntRun(top);
+  } else if (nCount == 0) {
     // An empty container takes no block until the program uses it, so that
     // a reply of empty containers holds a value per three bytes at most.
     buildIn(slot, [&] {
@@ -389,6 +404,65 @@ void Reader::closeTop() {
   slotOfTop() = std::move(made);
 }
 
+// When the value stack is full and the innermost array has nothing on it
+// but whole numbers that fit four bytes, those move to the array's packed
+// numbers instead of the stack growing: a long list of such numbers then
+// takes four bytes an element while it is read, and after.
+// Makes room on the stack either way.
+[[gnu::noinline]] void Reader::packTopNumbers() {
+  Frame& top = aFrames.back();
+  const std::size_t nCount = aValues.size() - top.nValueStart;
+  const Value* pValues = aValues.data() + top.nValueStart;
+  std::size_t nPacking = 0;
+  if (nCount >= kPackMin)
+    while (nPacking < nCount && pValues[nPacking].packsAsInt32())
+      ++nPacking;
+  if (nPacking < kPackMin || nPacking < nCount) {
+    aValues.makeRoom();
+    return;
+  }
+  if (!top.lIntRun) {
+    aIntRuns.emplace_back();
+    top.lIntRun = true;
+  }
+  IntRun& run = aIntRuns.back();
+  run.reserveMore(nCount);
+  for (std::size_t i = 0; i < nCount; ++i)
+    run.appendUnchecked(static_cast<std::int32_t>(pValues[i].asInt64()));
+  aValues.truncate(top.nValueStart);
+}
+
+// An array whose first elements went to its packed numbers stays packed
+// when the rest are such numbers too; otherwise it is made of ordinary
+// values, the packed ones first.
+[[gnu::noinline]] void Reader::closeWithIntRun(Frame& top) {
+  IntRun run = std::move(aIntRuns.back());
+  aIntRuns.pop_back();
+  top.lIntRun = false;
+  const std::size_t nRest = aValues.size() - top.nValueStart;
+  Value* pRest = aValues.data() + top.nValueStart;
+  std::size_t nPacking = 0;
+  while (nPacking < nRest && pRest[nPacking].packsAsInt32())
+    ++nPacking;
+  Value made;
+  if (nPacking == nRest) {
+    run.reserveMore(nRest);
+    for (std::size_t i = 0; i < nRest; ++i)
+      run.appendUnchecked(static_cast<std::int32_t>(pRest[i].asInt64()));
+    made = Value::adoptArray(ValueArray::createPacked(std::move(run)));
+    aValues.truncate(top.nValueStart);
+  } else {
+    ValueArray* aFresh = ValueArray::create(run.size() + nRest);
+    made = Value::adoptArray(aFresh);  // released with what it holds should anything throw
+    const std::int32_t* pInts = run.data();
+    for (std::size_t i = 0; i < run.size(); ++i)
+      aFresh->push_back(Value::integer(pInts[i]));
+    aFresh->adoptValues(pRest, nRest);
+    aValues.forget(top.nValueStart);
+  }
+  slotOfTop() = std::move(made);
+}
+
 // The key list of the innermost object, which it leaves to its container as
 // the shape its next object may follow. Inline: every object closes here.
 [[gnu::always_inline]] inline Ref<KeyList> Reader::keysOfTop(Frame& top, std::size_t nCount) {
@@ -418,6 +492,7 @@ bool Reader::partialResult() {
     aValues.truncate(aFrames[1].nValueStart - 1);
     aKeys.truncate(aFrames[1].nKeyStart);
     aIndexes.resize(static_cast<std::size_t>(aFrames[0].nIndex + 1));
+    aIntRuns.resize(aFrames[0].lIntRun ? 1 : 0);
     aFrames.resize(1);
   } else if (lPendingSlot) {
     aValues.pop();

@@ -60,11 +60,13 @@ class Writer {
     }
     if (uValue.isArray()) {
       out += '[';
-      const auto& items = uValue.items();
-      for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i) out += ',';
-        append(items[i], nDepth + 1);
-      }
+      bool lFirst = true;
+      uValue.items().forEachElement([&](const Value& item) {
+        if (!lFirst) out += ',';
+        lFirst = false;
+        append(item, nDepth + 1);
+        return true;
+      });
       out += ']';
     } else {
       out += '{';

@@ -39,8 +39,20 @@ void printValueTree(std::ostream& out, const Value& uValue) {
       continue;
     }
     const std::size_t nAt = top.nNext++;
-    const Value& child =
-        lMap ? top.pContainer->mapRef().valueAt(nAt) : top.pContainer->items()[nAt];
+    // A packed array's elements are numbers that exist only as copies:
+    // asking for a reference would unpack the whole array.
+    Value uPackedElement;
+    const Value* pChild = &uPackedElement;
+    if (lMap) {
+      pChild = &top.pContainer->mapRef().valueAt(nAt);
+    } else {
+      const ValueArray& items = top.pContainer->items();
+      if (items.isPacked())
+        uPackedElement = items.element(nAt);
+      else
+        pChild = &items[nAt];
+    }
+    const Value& child = *pChild;
     out << std::string(stack.size() * 2, ' ');
     if (lMap)
       out << STRINGTOLITERAL(top.pContainer->mapRef().keyAt(nAt)) << " => ";

@@ -154,6 +154,13 @@ class Value {
   bool asLogical() const noexcept;
   NumberKind numberKind() const noexcept;
   bool isInteger() const noexcept { return isNumber() && numberKind() != NumberKind::Double; }
+  // True when the value is a whole number that an array may keep in four
+  // bytes and give back, byte for byte, as integer() of it.
+  bool packsAsInt32() const noexcept {
+    if (tag() != Tag::Int32) return false;
+    const Value canonical = integer(big.nInt);
+    return std::memcmp(static_cast<const void*>(this), &canonical, sizeof(Value)) == 0;
+  }
   // The number as an integer (a floating number is truncated toward zero).
   std::int64_t asInt64() const noexcept;
   double asDouble() const noexcept;

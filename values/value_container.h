@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "values/ref_counted.h"
 #include "values/small_blocks.h"
@@ -89,6 +90,9 @@ class ValueContainer : public SharedCount {
   // Destroys a container made by create(), and frees its block.
   static void destroyWithRoom(Self* pContainer) noexcept {
     const std::size_t nRoom = pContainer->nInline;
+    if constexpr (std::is_same_v<Self, ValueArray>)
+      if (pContainer->lSelfFlag) [[unlikely]]
+        pContainer->dropPacked();
     pContainer->~Self();
     freeBlock(pContainer, blockBytes(nRoom));
   }
@@ -150,7 +154,7 @@ class ValueContainer : public SharedCount {
 
   bool ownsBuffer() const noexcept { return nCapacity > roomSize(); }
 
- private:
+ protected:
   std::uint32_t roomSize() const noexcept { return nInline; }
   Value* room() noexcept { return reinterpret_cast<Value*>(static_cast<Self*>(this) + 1); }
   Value* buffer() noexcept {

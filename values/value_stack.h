@@ -72,6 +72,8 @@ class ValueStack {
 
   std::size_t size() const noexcept { return nSize; }
   bool empty() const noexcept { return nSize == 0; }
+  // The next push grows the block.
+  bool full() const noexcept { return nSize == nCapacity; }
   Value* data() noexcept { return aItems; }
   Value& operator[](std::size_t nIndex) noexcept { return aItems[nIndex]; }
   Value& back() noexcept { return aItems[nSize - 1]; }
@@ -79,7 +81,13 @@ class ValueStack {
   // A new nil value on top.
   Value& push() {
     if (nSize == nCapacity) grow();
-    return *new (aItems + nSize++) Value();
+    return pushInRoom();
+  }
+  // push() on a stack that is not full.
+  Value& pushInRoom() noexcept { return *new (aItems + nSize++) Value(); }
+  // Room for one more value.
+  void makeRoom() {
+    if (nSize == nCapacity) grow();
   }
   void pop() noexcept { aItems[--nSize].~Value(); }
   // Destroys the values above the first nCount.

@@ -72,13 +72,14 @@ class LiteralWriter {
     if (uValue.isArray()) {
       out.append('{');
       bool lFirst = true;
-      for (const Value& item : uValue.items()) {
-        if (out.full()) break;
+      uValue.items().forEachElement([&](const Value& item) {
+        if (out.full()) return false;
         if (!lFirst) out.append(',');
         lFirst = false;
         append(item, nDepth + 1);
         drain(kDrainBytes);
-      }
+        return true;
+      });
       out.append('}');
     } else if (uValue.mapRef().empty()) {
       out.append("{=>}");

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "grid/grid_binding.h"
 #include "grid/row_reader.h"
 #include "grid/txbrowse.h"
 #include "grid/value_transform.h"
+#include "json/json_reader.h"
 #include "tests/grid/grid_test_data.h"
 #include "values/value_map.h"
 
@@ -258,6 +260,31 @@ TEST(GridModel, sortingAnArrayColumnKeepsTheCurrentElement) {
   EXPECT_EQ(g.col(1).cOrder, "D");
   EXPECT_EQ(g.text(1, g.oBrw.nArrayAt), "banana");
   EXPECT_EQ(g.text(1, 1), "pear");
+}
+
+// A long list of whole numbers comes from the reader packed: the grid shows
+// and sizes it by reading it as it is, and sorting it (which changes it)
+// keeps every element.
+TEST(GridModel, aPackedListOfNumbersIsShownAsItIsAndSortsWhole) {
+  std::string cList = "[";
+  for (int i = 0; i < 3000; ++i)
+    cList += (i ? "," : "") + std::to_string((i * 7919) % 3001 - 1500);
+  const Value data = readJson(cList + ",-2147483648]");
+  ASSERT_TRUE(data.items().isPacked());
+  Grid g(data);
+  ASSERT_EQ(g.oBrw.aCols.size(), 1u);
+  EXPECT_EQ(g.oBrw.KeyCount(), 3001);
+  EXPECT_EQ(g.text(1, 1), "-1500");
+  EXPECT_EQ(g.text(1, 2), std::to_string(7919 % 3001 - 1500));
+  EXPECT_EQ(g.text(1, 3001), "-2147483648");
+  EXPECT_TRUE(data.items().isPacked()) << "showing the list unpacked it";
+
+  ASSERT_TRUE(g.col(1).SetOrder());
+  EXPECT_FALSE(data.items().isPacked());
+  EXPECT_EQ(g.oBrw.KeyCount(), 3001);
+  EXPECT_EQ(g.text(1, 1), "-2147483648");
+  EXPECT_EQ(g.text(1, 2), "-1500");
+  EXPECT_EQ(g.text(1, 3001), "1500");
 }
 
 TEST(GridModel, mapColumnsAreNotSortable) {

@@ -554,9 +554,32 @@ class Builder {
     out += ']';
   }
 
+  // A long list of whole numbers, as the reader keeps packed, now and then
+  // broken by another value or a list of its own.
+  void wholeNumberList(int nDepth) {
+    out += '[';
+    const int nCount = between(60, 2500);
+    for (int n = 0; n < nCount; ++n) {
+      if (n) comma();
+      const int nDraw = between(0, 999);
+      if (nDraw == 0 && nDepth < 2)
+        wholeNumberList(nDepth + 1);
+      else if (nDraw <= 2)
+        number();
+      else if (nDraw <= 4)
+        out += pick(std::array<std::string_view, 4>{"2147483647", "-2147483648", "2147483648",
+                                                    "-2147483649"});
+      else
+        out += std::to_string(between(-100000, 100000));
+    }
+    out += ']';
+  }
+
   void numbers() {
     nBudget = 4000;
-    if (chance(0.5)) {
+    if (chance(0.3)) {
+      wholeNumberList(0);
+    } else if (chance(0.5)) {
       out += '[';
       const int nCount = between(1, 60);
       for (int n = 0; n < nCount; ++n) {
