@@ -1,5 +1,6 @@
 #include "json/json_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -43,6 +44,18 @@ struct Frame {
   // records of a list follow it from their first key on.
   ShapeGuesses::Guess lastShape;
 };
+
+bool allPackAsInt32(const Value* pValues, std::size_t nCount) noexcept {
+  return std::all_of(pValues, pValues + nCount,
+                     [](const Value& uValue) { return uValue.packsAsInt32(); });
+}
+
+// Appends values that all pack into four bytes to an array's packed numbers.
+void appendPacked(IntRun& run, const Value* pValues, std::size_t nCount) {
+  run.reserveMore(nCount);
+  for (std::size_t i = 0; i < nCount; ++i)
+    run.appendUnchecked(static_cast<std::int32_t>(pValues[i].asInt64()));
+}
 
 class Reader {
  public:
@@ -413,11 +426,7 @@ void Reader::closeTop() {
   Frame& top = aFrames.back();
   const std::size_t nCount = aValues.size() - top.nValueStart;
   const Value* pValues = aValues.data() + top.nValueStart;
-  std::size_t nPacking = 0;
-  if (nCount >= kPackMin)
-    while (nPacking < nCount && pValues[nPacking].packsAsInt32())
-      ++nPacking;
-  if (nPacking < kPackMin || nPacking < nCount) {
+  if (nCount < kPackMin || !allPackAsInt32(pValues, nCount)) {
     aValues.makeRoom();
     return;
   }
@@ -425,10 +434,7 @@ void Reader::closeTop() {
     aIntRuns.emplace_back();
     top.lIntRun = true;
   }
-  IntRun& run = aIntRuns.back();
-  run.reserveMore(nCount);
-  for (std::size_t i = 0; i < nCount; ++i)
-    run.appendUnchecked(static_cast<std::int32_t>(pValues[i].asInt64()));
+  appendPacked(aIntRuns.back(), pValues, nCount);
   aValues.truncate(top.nValueStart);
 }
 
@@ -441,14 +447,9 @@ void Reader::closeTop() {
   top.lIntRun = false;
   const std::size_t nRest = aValues.size() - top.nValueStart;
   Value* pRest = aValues.data() + top.nValueStart;
-  std::size_t nPacking = 0;
-  while (nPacking < nRest && pRest[nPacking].packsAsInt32())
-    ++nPacking;
   Value made;
-  if (nPacking == nRest) {
-    run.reserveMore(nRest);
-    for (std::size_t i = 0; i < nRest; ++i)
-      run.appendUnchecked(static_cast<std::int32_t>(pRest[i].asInt64()));
+  if (allPackAsInt32(pRest, nRest)) {
+    appendPacked(run, pRest, nRest);
     made = Value::adoptArray(ValueArray::createPacked(std::move(run)));
     aValues.truncate(top.nValueStart);
   } else {
