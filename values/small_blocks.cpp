@@ -105,10 +105,14 @@ void unlinkPartial(Pool& pool, Slab* pSlab) noexcept {
   pSlab->lAvailable = false;
 }
 
-void makeEmpty(Pool& pool, Slab* pSlab) noexcept {
-  if (pSlab->lAvailable) unlinkPartial(pool, pSlab);
+void pushEmpty(Pool& pool, Slab* pSlab) noexcept {
   pSlab->pNext = pool.pEmpty;
   pool.pEmpty = pSlab;
+}
+
+void makeEmpty(Pool& pool, Slab* pSlab) noexcept {
+  if (pSlab->lAvailable) unlinkPartial(pool, pSlab);
+  pushEmpty(pool, pSlab);
 }
 
 // Takes back the blocks other threads freed in the slab; false when none.
@@ -166,12 +170,10 @@ void adoptAbandoned(Pool& pool) {
     pSlab->lAvailable = false;
     pSlab->pPrev = pSlab->pNext = nullptr;
     takeRemote(pool, pSlab);
-    if (pSlab->nLive == 0) {
-      pSlab->pNext = pool.pEmpty;
-      pool.pEmpty = pSlab;
-    } else if (pSlab->pFree) {
+    if (pSlab->nLive == 0)
+      pushEmpty(pool, pSlab);
+    else if (pSlab->pFree)
       linkPartial(pool, pSlab);
-    }
   }
 }
 
@@ -195,8 +197,7 @@ void addChunk(Pool& pool) {
       ++pool.nOwned;
       pool.nIdle += kBodyBytes;
     }
-    pSlab->pNext = pool.pEmpty;
-    pool.pEmpty = pSlab;
+    pushEmpty(pool, pSlab);
   }
 }
 
@@ -246,19 +247,9 @@ void* allocateSlow(std::size_t nBytes) {
   const std::size_t nClass = classOf(nBytes);
   Pool& pool = tPool;
   Slab* pSlab = pool.aCurrent[nClass];
-  if (!pSlab || !hasRoom(pool, pSlab)) pSlab = nextSlab(pool, nClass);
-  void* pBlock;
-  if (FreeBlock* pFree = pSlab->pFree) {
-    pSlab->pFree = pFree->pNext;
-    pBlock = pFree;
-  } else {
-    pBlock = pSlab->pUnused;
-    pSlab->pUnused += pSlab->nBlockBytes;
-  }
-  ++pSlab->nLive;
-  pool.nIdle -= pSlab->nBlockBytes;
-  markHandedOut(pBlock, pSlab->nBlockBytes);
-  return pBlock;
+  if (!pSlab || !hasRoom(pool, pSlab)) nextSlab(pool, nClass);
+  // The current slab has a block now, which the inline path hands out.
+  return allocateBlock(nBytes);
 }
 
 void freeSlow(Slab* pSlab, void* pBlock) noexcept {
