@@ -1,5 +1,7 @@
 #include "app/query_steps.h"
 
+#include <optional>
+
 #include "app/settings.h"
 #include "json/reply.h"
 #include "net/internet_probe.h"
@@ -51,13 +53,17 @@ void QueryLocals::fill(const ServiceRequest& request) {
 }
 
 void ArrivingReply::bodySoFar(std::string_view cBody, std::int64_t nAnnouncedBytes) {
-  if (nAnnouncedBytes < 0) return;
-  if (const std::optional<std::string_view> cText = bodyPastByteOrderMark(cBody))
-    reader.advance(*cText);
+  if (nAnnouncedBytes < 0 || lReadAtEnd) return;
+  const std::optional<std::string_view> cText = bodyPastByteOrderMark(cBody);
+  if (cText && cText->size() > reader.bytesTaken())
+    lReadAtEnd = !reader.append(cText->substr(reader.bytesTaken()));
 }
 
 Value ArrivingReply::replyValue(std::string_view cReply) {
-  return ws::replyValue(reader, cReply);
+  const std::size_t nTaken = reader.bytesTaken();
+  if (lReadAtEnd || nTaken > cReply.size() || !reader.append(cReply.substr(nTaken)))
+    return ws::replyValue(cReply);
+  return reader.finish();
 }
 
 WaitingForService::WaitingForService(std::string_view cTitle)

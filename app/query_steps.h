@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "app/query_texts.h"
 #include "app/service_request.h"
-#include "json/json_reader.h"
+#include "json/reply_reader_thread.h"
 #include "net/transfer_progress.h"
 #include "runtime/call_frames.h"
 #include "ui/waiting_indicator.h"
@@ -42,10 +43,11 @@ class QueryLocals {
 };
 
 // The decode step, done while the reply arrives: a stack's body listener
-// hands over each piece, and the reply rule's Value of the whole reply text
-// needs only what had not been decoded yet. The text the reader sees is the
-// body less a byte-order mark that starts it, as the reply text will be. A
-// failed transfer drops it, and what it decoded with it.
+// hands over each piece to a reader on a thread of its own, and the reply
+// rule's Value of the whole reply text needs only what had not come yet. The
+// text the reader sees is the body less a byte-order mark that starts it, as
+// the reply text will be. A failed transfer drops it, and what it decoded
+// with it.
 //
 // Only a body that announced its length is decoded while it arrives: its
 // tree is then bounded by a reply the server said it would send whole. A
@@ -57,11 +59,13 @@ class ArrivingReply {
   // The body so far, from its first byte, and the length the answer
   // announced (below 0 for none). Throws std::bad_alloc.
   void bodySoFar(std::string_view cBody, std::int64_t nAnnouncedBytes);
-  // replyValue(cReply) for the whole reply text.
+  // replyValue(cReply) for the whole reply text, which begins with the text
+  // of every piece.
   Value replyValue(std::string_view cReply);
 
  private:
-  JsonStreamReader reader;
+  ReplyReaderThread reader;
+  bool lReadAtEnd = false;  // no thread could start: the text is read whole
 };
 
 // The exchange step's companion: while it lives, a wait of more than a

@@ -60,6 +60,10 @@ Value replyValue(JsonStreamReader& reader, std::string_view cReply) {
   return emptyMapForNil(reader.finish(cReply));
 }
 
+Value replyValue(JsonStreamReader& reader, std::string_view cWindow, std::size_t nBase) {
+  return emptyMapForNil(reader.finish(cWindow, nBase));
+}
+
 Value replyValueOfPieces(const std::function<std::size_t(std::span<char>)>& readInto) {
   JsonStreamReader reader;
   TextWindow window;
@@ -71,7 +75,7 @@ Value replyValueOfPieces(const std::function<std::size_t(std::span<char>)>& read
     window.took(nRead);
     reader.advance(window.text(), window.base());
   }
-  return emptyMapForNil(reader.finish(window.text(), window.base()));
+  return replyValue(reader, window.text(), window.base());
 }
 
 }  // namespace ws

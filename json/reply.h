@@ -19,6 +19,9 @@ Value replyValue(std::optional<std::string_view> cReply);
 // The same for a reply decoded while it arrived: reader has been fed the
 // text's pieces, and cReply is the whole text.
 Value replyValue(JsonStreamReader& reader, std::string_view cReply);
+// The same when the caller let go of the text before nBase: cWindow is the
+// rest of the text from there (nBase at most reader.bytesRead()).
+Value replyValue(JsonStreamReader& reader, std::string_view cWindow, std::size_t nBase);
 // The same for a text read in pieces from a source that fills the start of
 // the buffer it is given and says how many bytes it put there (0 at its
 // end). The text already read is let go of as reading goes on: a large file

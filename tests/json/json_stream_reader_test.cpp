@@ -20,6 +20,7 @@
 #include "json/json_reader.h"
 #include "json/json_text_scan.h"
 #include "json/reply.h"
+#include "json/reply_reader_thread.h"
 #include "testing/hostile_replies.h"
 #ifndef _WIN32
 #include "tests/support/child_process.h"
@@ -96,6 +97,22 @@ std::string dumpFedThroughBuffer(std::string_view cText, std::size_t nPiece,
     reader.advance(buffer.view());
   }
   return treeDump(reader.finish(buffer.view()));
+}
+
+// The reply rule through the reader on a thread of its own, fed in pieces
+// ending at aCuts (ascending), each from a text of its own that is gone
+// before the next, as a transfer's buffer may move or go.
+std::string dumpReadOnItsThread(std::string_view cText, const std::vector<std::size_t>& aCuts) {
+  ReplyReaderThread reader;
+  std::size_t nAt = 0;
+  for (std::size_t nCut : aCuts) {
+    const std::string cPiece(cText.substr(nAt, nCut - nAt));
+    EXPECT_TRUE(reader.append(cPiece));
+    nAt = nCut;
+  }
+  EXPECT_TRUE(reader.append(std::string(cText.substr(nAt))));
+  EXPECT_EQ(reader.bytesTaken(), cText.size());
+  return treeDump(reader.finish());
 }
 
 // Equal dumps, or the first line where they part (a whole dump can run to
@@ -188,8 +205,46 @@ TEST(JsonStreamReader, generatedRepliesCutAtRandomGiveTheWholeTextsTree) {
         << (reply.lDamaged ? ", damaged" : "") << ")";
     ASSERT_TRUE(sameTree(dumpFedInWindows(reply.cText, aCuts), cExpected))
         << "the text read let go of: WSCHECK_DIFF_SEED=" << nSeed << " reply " << nIndex;
-    ASSERT_TRUE(sameTree(dumpReadInPieces(reply.cText, rng), treeDump(replyValue(reply.cText))))
+    const std::string cReplyRule = treeDump(replyValue(reply.cText));
+    ASSERT_TRUE(sameTree(dumpReadInPieces(reply.cText, rng), cReplyRule))
         << "read in pieces: WSCHECK_DIFF_SEED=" << nSeed << " reply " << nIndex;
+    ASSERT_TRUE(sameTree(dumpReadOnItsThread(reply.cText, aCuts), cReplyRule))
+        << "read on its own thread: WSCHECK_DIFF_SEED=" << nSeed << " reply " << nIndex;
+  }
+}
+
+// The reader on its own thread with more bytes than it lets wait: a flood
+// of empty containers, nesting past the depth bound, a reply followed by
+// megabytes of other bytes, fed faster than it reads, in pieces of a byte
+// to a megabyte. It holds the feeder back and still gives the reply rule's
+// Value; dropped at any point, it ends without a reply and without waiting.
+TEST(ReplyReaderThread, feedsFasterThanItReadsGiveTheReplyRulesValue_andDroppingItEndsIt) {
+  std::string cDeep;
+  for (int i = 0; i < 3000; ++i)
+    cDeep += "[1,";
+  const std::string cRecords =
+      test::arrayOfCopies(R"({"id":1,"nombre":"José Niño","total":-12.50})", 120'000);
+  const std::vector<std::string> aReplies = {
+      test::arrayOfCopies("[]", 2'000'000),
+      cDeep,
+      cRecords,
+      cRecords + "," + std::string(3 * ReplyReaderThread::kMaxWaitingBytes, 'x'),
+      "",
+  };
+  std::mt19937_64 rng(runSeed());
+  for (const std::string& cReply : aReplies) {
+    std::vector<std::size_t> aCuts;
+    for (std::size_t nAt = 0; nAt < cReply.size();) {
+      nAt = std::min(cReply.size(),
+                     nAt + std::uniform_int_distribution<std::size_t>(1, 1 << 20)(rng));
+      aCuts.push_back(nAt);
+    }
+    EXPECT_TRUE(sameTree(dumpReadOnItsThread(cReply, aCuts), treeDump(replyValue(cReply))))
+        << cReply.substr(0, 80);
+  }
+  for (std::size_t nFed : {std::size_t{0}, std::size_t{1000}, cRecords.size() / 2}) {
+    ReplyReaderThread dropped;
+    EXPECT_TRUE(dropped.append(std::string_view(cRecords).substr(0, nFed)));
   }
 }
 

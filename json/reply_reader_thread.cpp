@@ -1,0 +1,153 @@
+#include "json/reply_reader_thread.h"
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "json/json_reader.h"
+#include "json/reply.h"
+
+namespace ws {
+
+// What the two threads share; everything but the thread itself is guarded
+// by the mutex.
+struct ReplyReaderThread::Shared {
+  std::mutex mutex;
+  std::condition_variable cvBytes;  // the reader waits for bytes or the end
+  std::condition_variable cvRoom;   // the feeder waits for the reader to catch up
+  std::string cWaiting;             // appended, not yet taken by the reader
+  bool lEnded = false;              // no more bytes will come
+  bool lStopped = false;            // the reply is dropped
+  bool lReaderWaits = false;
+  Value hResult;
+  std::exception_ptr pFailure;
+  std::thread reader;
+
+  void readUntilEnded();
+  // The bytes waiting, swapped into cInto; false once the reader should end.
+  bool takeWaiting(std::string& cInto, bool& lLast);
+};
+
+namespace {
+
+// The reader's own copy of the text: from the first byte it has not read
+// (at nBase in the whole text) to the last byte it was given.
+class ReaderWindow {
+ public:
+  std::string_view text() const noexcept { return cText; }
+  std::size_t base() const noexcept { return nBase; }
+  void add(const std::string& cMore) { cText.append(cMore); }
+  // Lets go of the text before nUpTo once that is at least half of what is
+  // held, so that moving the rest costs less than it frees.
+  void letGoBefore(std::size_t nUpTo) {
+    const std::size_t nGone = nUpTo - nBase;
+    if (nGone == 0 || nGone < cText.size() / 2) return;
+    cText.erase(0, nGone);
+    nBase = nUpTo;
+  }
+
+ private:
+  std::string cText;
+  std::size_t nBase = 0;
+};
+
+}  // namespace
+
+bool ReplyReaderThread::Shared::takeWaiting(std::string& cInto, bool& lLast) {
+  std::unique_lock lock(mutex);
+  lReaderWaits = true;
+  cvBytes.wait(lock, [&] { return lStopped || lEnded || !cWaiting.empty(); });
+  lReaderWaits = false;
+  if (lStopped) return false;
+  cInto.clear();
+  cInto.swap(cWaiting);
+  lLast = lEnded;
+  cvRoom.notify_one();
+  return true;
+}
+
+void ReplyReaderThread::Shared::readUntilEnded() {
+  try {
+    JsonStreamReader oReader;
+    ReaderWindow window;
+    std::string cTaken;
+    bool lLast = false;
+    while (!lLast) {
+      if (!takeWaiting(cTaken, lLast)) return;
+      // Once the first value has ended, the rest of the text is never read.
+      if (oReader.done() || cTaken.empty()) continue;
+      window.add(cTaken);
+      oReader.advance(window.text(), window.base());
+      window.letGoBefore(oReader.bytesRead());
+    }
+    Value hReply = replyValue(oReader, window.text(), window.base());
+    const std::lock_guard lock(mutex);
+    hResult = std::move(hReply);
+  } catch (...) {
+    {
+      const std::lock_guard lock(mutex);
+      pFailure = std::current_exception();
+    }
+    cvRoom.notify_one();  // a feeder that waits for room need not wait any more
+  }
+}
+
+ReplyReaderThread::ReplyReaderThread() : shared(std::make_unique<Shared>()) {}
+
+ReplyReaderThread::~ReplyReaderThread() {
+  {
+    const std::lock_guard lock(shared->mutex);
+    shared->lStopped = true;
+  }
+  shared->cvBytes.notify_one();
+  if (shared->reader.joinable()) shared->reader.join();
+}
+
+bool ReplyReaderThread::append(std::string_view cMore) {
+  if (lNoThread) return false;
+  if (cMore.empty()) return true;
+  Shared& s = *shared;
+  if (!s.reader.joinable()) {
+    try {
+      s.reader = std::thread([&s] { s.readUntilEnded(); });
+    } catch (const std::system_error&) {
+      lNoThread = true;
+      return false;
+    }
+  }
+  bool lWake = false;
+  {
+    std::unique_lock lock(s.mutex);
+    s.cvRoom.wait(lock, [&] { return s.cWaiting.size() < kMaxWaitingBytes || s.pFailure; });
+    // After a failure finish tells; the bytes need not be kept.
+    if (!s.pFailure) s.cWaiting.append(cMore);
+    lWake = s.lReaderWaits;
+  }
+  nTaken += cMore.size();
+  if (lWake) s.cvBytes.notify_one();
+  return true;
+}
+
+std::size_t ReplyReaderThread::bytesTaken() const noexcept {
+  return nTaken;
+}
+
+Value ReplyReaderThread::finish() {
+  Shared& s = *shared;
+  if (!s.reader.joinable()) return replyValue(std::string_view());  // no byte came
+  {
+    const std::lock_guard lock(s.mutex);
+    s.lEnded = true;
+  }
+  s.cvBytes.notify_one();
+  s.reader.join();
+  if (s.pFailure) std::rethrow_exception(s.pFailure);
+  return std::move(s.hResult);
+}
+
+}  // namespace ws

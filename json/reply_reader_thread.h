@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "values/value.h"
+
+namespace ws {
+
+// Decodes a reply on a thread of its own while its bytes arrive, so that the
+// decode runs beside the transfer instead of in its callbacks or after it.
+//
+// The feeding thread hands over copies of the bytes: the reader never sees
+// the caller's buffer, which may grow, move or go at any time. It holds only
+// the bytes it has not read yet; when it falls more than kMaxWaitingBytes
+// behind, append waits for it, so a fast network does not pile the reply up
+// a second time beside its text.
+class ReplyReaderThread {
+ public:
+  static constexpr std::size_t kMaxWaitingBytes = std::size_t{2} << 20;
+
+  ReplyReaderThread();
+  // Stops the thread and drops what it read: a transfer that failed leaves
+  // no reply.
+  ~ReplyReaderThread();
+  ReplyReaderThread(const ReplyReaderThread&) = delete;
+  ReplyReaderThread& operator=(const ReplyReaderThread&) = delete;
+
+  // The next bytes of the reply text, after all the earlier ones. False when
+  // no thread could start: nothing is taken then, now or later, and the
+  // caller reads the text itself. Throws std::bad_alloc, and the bytes are
+  // then not taken.
+  bool append(std::string_view cMore);
+  // How many bytes append has taken in all.
+  std::size_t bytesTaken() const noexcept;
+  // The reply rule's Value (replyValue) of every byte appended, once the
+  // thread has read them. Throws std::bad_alloc when memory ran out on
+  // either thread, so that a tree cut short by it never shows. Call once.
+  Value finish();
+
+ private:
+  struct Shared;
+  std::unique_ptr<Shared> shared;
+  std::size_t nTaken = 0;
+  bool lNoThread = false;
+};
+
+}  // namespace ws
