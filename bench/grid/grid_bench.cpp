@@ -1,10 +1,13 @@
 // Binding, adjusting and first paint of a large map, and the cost of one
 // PageDown at 10^2 against 10^6 entries: drawing is bounded by the rows on
-// screen, so both sizes must cost the same.
+// screen, so both sizes must cost the same. Binding is paired with the
+// toolkit's own table view on the same map.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QImage>
+#include <QTableView>
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -60,6 +63,41 @@ void BM_BindMap(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BindMap)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The toolkit's table view over the same map, key and value a row: a model
+// that reads the map where it lies, set on a view that then fits its
+// columns to their contents as the toolkit does (from a sample of rows).
+class MapTableModel final : public QAbstractTableModel {
+ public:
+  explicit MapTableModel(const ws::ValueMap& map) : map(map) {}
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(map.size());
+  }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2; }
+  QVariant data(const QModelIndex& index, int nRole) const override {
+    if (nRole != Qt::DisplayRole) return {};
+    const auto nRow = static_cast<std::size_t>(index.row());
+    if (index.column() == 0) return QString::fromUtf8(map.keyAt(nRow));
+    const Value& uValue = map.valueAt(nRow);
+    if (uValue.isString()) return QString::fromUtf8(uValue.str());
+    return QString::number(uValue.asInt64());
+  }
+
+ private:
+  const ws::ValueMap& map;
+};
+
+void BM_BindMapTableView(benchmark::State& state) {
+  const Value& map = mapOfSize(state.range(0));
+  for (auto _ : state) {
+    MapTableModel model(map.mapRef());
+    QTableView view;
+    view.setModel(&model);
+    view.resizeColumnsToContents();
+    benchmark::DoNotOptimize(view.columnWidth(1));
+  }
+}
+BENCHMARK(BM_BindMapTableView)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 void BM_AdjustMap(benchmark::State& state) {
   const Value& map = mapOfSize(state.range(0));
