@@ -1,5 +1,9 @@
 #include "values/small_blocks.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -177,9 +181,22 @@ void adoptAbandoned(Pool& pool) {
   }
 }
 
+// A tree being read fills its slabs in order, so the chunk's pages are all
+// written soon: one call maps them at once, instead of a page fault each
+// (256 a chunk). A system without the call leaves them to fault in.
+void mapPagesAtOnce(char* pChunk, std::size_t nBytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(pChunk, nBytes, MADV_POPULATE_WRITE);
+#else
+  (void)pChunk;
+  (void)nBytes;
+#endif
+}
+
 void addChunk(Pool& pool) {
   auto* pChunk =
       static_cast<char*>(::operator new (kSlabBytes* kSlabsPerChunk, std::align_val_t{kSlabBytes}));
+  mapPagesAtOnce(pChunk, kSlabBytes * kSlabsPerChunk);
   for (std::size_t i = 0; i < kSlabsPerChunk; ++i) {
     Slab* pSlab = new (pChunk + i * kSlabBytes) Slab{};
     if (pool.lEnded) {
