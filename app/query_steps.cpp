@@ -54,14 +54,12 @@ void QueryLocals::fill(const ServiceRequest& request) {
 
 void ArrivingReply::bodySoFar(std::string_view cBody, std::int64_t nAnnouncedBytes) {
   if (nAnnouncedBytes < 0 || lReadAtEnd) return;
-  const std::optional<std::string_view> cText = bodyPastByteOrderMark(cBody);
-  if (cText && cText->size() > reader.bytesTaken())
-    lReadAtEnd = !reader.append(cText->substr(reader.bytesTaken()));
+  if (const std::optional<std::string_view> cText = bodyPastByteOrderMark(cBody))
+    lReadAtEnd = !reader.append(*cText);
 }
 
 Value ArrivingReply::replyValue(std::string_view cReply) {
-  const std::size_t nTaken = reader.bytesTaken();
-  if (lReadAtEnd || nTaken > cReply.size() || !reader.append(cReply.substr(nTaken)))
+  if (lReadAtEnd || reader.bytesTaken() > cReply.size() || !reader.append(cReply))
     return ws::replyValue(cReply);
   return reader.finish();
 }

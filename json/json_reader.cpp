@@ -593,10 +593,14 @@ JsonStreamReader::JsonStreamReader() : state(std::make_unique<State>()) {}
 JsonStreamReader::~JsonStreamReader() = default;
 
 void JsonStreamReader::advance(std::string_view cWindow, std::size_t nBase) {
+  if (state->lDone || state->lBroken) return;
+  advanceTo(cWindow, nBase, state->cuts.cutIn(cWindow, nBase));
+}
+
+void JsonStreamReader::advanceTo(std::string_view cWindow, std::size_t nBase, std::size_t nCut) {
   State& s = *state;
   if (s.lDone || s.lBroken) return;
-  const std::size_t nCut = s.cuts.cutIn(cWindow, nBase);
-  if (nCut <= s.nRead) return;
+  if (nCut <= s.nRead || nCut - nBase > cWindow.size()) return;
   s.lBroken = true;  // until the reader is back in a state it can go on from
   const char* pWindow = cWindow.data();
   s.lDone =

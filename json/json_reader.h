@@ -51,6 +51,11 @@ class JsonStreamReader {
   // The same for a caller that lets go of the text already read: cWindow is
   // the text so far from offset nBase on, and nBase is at most bytesRead().
   void advance(std::string_view cWindow, std::size_t nBase);
+  // The same with the cut found by the caller, whose JsonCutFinder has seen
+  // every byte of the text so far: nCut is what its cutIn gave, so that the
+  // search for it can run on the thread that receives the bytes. A cut past
+  // the window is not read to.
+  void advanceTo(std::string_view cWindow, std::size_t nBase, std::size_t nCut);
   // readJson(cWhole), where cWhole begins with the text of every advance.
   // The reader starts over afterwards.
   Value finish(std::string_view cWhole) { return finish(cWhole, 0); }

@@ -21,6 +21,7 @@ struct ReplyReaderThread::Shared {
   std::condition_variable cvBytes;  // the reader waits for bytes or the end
   std::condition_variable cvRoom;   // the feeder waits for the reader to catch up
   std::string cWaiting;             // appended, not yet taken by the reader
+  std::size_t nCut = 0;             // where the text so far can be read up to
   bool lEnded = false;              // no more bytes will come
   bool lStopped = false;            // the reply is dropped
   bool lReaderWaits = false;
@@ -29,8 +30,9 @@ struct ReplyReaderThread::Shared {
   std::thread reader;
 
   void readUntilEnded();
-  // The bytes waiting, swapped into cInto; false once the reader should end.
-  bool takeWaiting(std::string& cInto, bool& lLast);
+  // The bytes waiting, swapped into cInto, and the cut; false once the
+  // reader should end.
+  bool takeWaiting(std::string& cInto, std::size_t& nCutNow, bool& lLast);
 };
 
 namespace {
@@ -58,7 +60,7 @@ class ReaderWindow {
 
 }  // namespace
 
-bool ReplyReaderThread::Shared::takeWaiting(std::string& cInto, bool& lLast) {
+bool ReplyReaderThread::Shared::takeWaiting(std::string& cInto, std::size_t& nCutNow, bool& lLast) {
   std::unique_lock lock(mutex);
   lReaderWaits = true;
   cvBytes.wait(lock, [&] { return lStopped || lEnded || !cWaiting.empty(); });
@@ -66,6 +68,7 @@ bool ReplyReaderThread::Shared::takeWaiting(std::string& cInto, bool& lLast) {
   if (lStopped) return false;
   cInto.clear();
   cInto.swap(cWaiting);
+  nCutNow = nCut;
   lLast = lEnded;
   cvRoom.notify_one();
   return true;
@@ -76,13 +79,14 @@ void ReplyReaderThread::Shared::readUntilEnded() {
     JsonStreamReader oReader;
     ReaderWindow window;
     std::string cTaken;
+    std::size_t nCutNow = 0;
     bool lLast = false;
     while (!lLast) {
-      if (!takeWaiting(cTaken, lLast)) return;
+      if (!takeWaiting(cTaken, nCutNow, lLast)) return;
       // Once the first value has ended, the rest of the text is never read.
       if (oReader.done() || cTaken.empty()) continue;
       window.add(cTaken);
-      oReader.advance(window.text(), window.base());
+      oReader.advanceTo(window.text(), window.base(), nCutNow);
       window.letGoBefore(oReader.bytesRead());
     }
     Value hReply = replyValue(oReader, window.text(), window.base());
@@ -108,9 +112,10 @@ ReplyReaderThread::~ReplyReaderThread() {
   if (shared->reader.joinable()) shared->reader.join();
 }
 
-bool ReplyReaderThread::append(std::string_view cMore) {
+bool ReplyReaderThread::append(std::string_view cSoFar) {
   if (lNoThread) return false;
-  if (cMore.empty()) return true;
+  if (cSoFar.size() <= nTaken) return true;
+  const std::string_view cMore = cSoFar.substr(nTaken);
   Shared& s = *shared;
   if (!s.reader.joinable()) {
     try {
@@ -120,12 +125,16 @@ bool ReplyReaderThread::append(std::string_view cMore) {
       return false;
     }
   }
+  // The search for the cut runs here, on the thread that has time to spare
+  // while the bytes come, rather than on the reader's.
+  const std::size_t nCut = cuts.cutIn(cSoFar);
   bool lWake = false;
   {
     std::unique_lock lock(s.mutex);
     s.cvRoom.wait(lock, [&] { return s.cWaiting.size() < kMaxWaitingBytes || s.pFailure; });
     // After a failure finish tells; the bytes need not be kept.
     if (!s.pFailure) s.cWaiting.append(cMore);
+    s.nCut = nCut;
     lWake = s.lReaderWaits;
   }
   nTaken += cMore.size();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "json/json_text_scan.h"
 #include "values/value.h"
 
 namespace ws {
@@ -11,8 +12,10 @@ namespace ws {
 // Decodes a reply on a thread of its own while its bytes arrive, so that the
 // decode runs beside the transfer instead of in its callbacks or after it.
 //
-// The feeding thread hands over copies of the bytes: the reader never sees
-// the caller's buffer, which may grow, move or go at any time. It holds only
+// The feeding thread hands over copies of the bytes, and where the text so
+// far can be read up to (the cut finder runs there, where the time is
+// spare): the reader never sees the caller's buffer, which may grow, move
+// or go at any time. It holds only
 // the bytes it has not read yet; when it falls more than kMaxWaitingBytes
 // behind, append waits for it, so a fast network does not pile the reply up
 // a second time beside its text.
@@ -27,11 +30,12 @@ class ReplyReaderThread {
   ReplyReaderThread(const ReplyReaderThread&) = delete;
   ReplyReaderThread& operator=(const ReplyReaderThread&) = delete;
 
-  // The next bytes of the reply text, after all the earlier ones. False when
-  // no thread could start: nothing is taken then, now or later, and the
-  // caller reads the text itself. Throws std::bad_alloc, and the bytes are
-  // then not taken.
-  bool append(std::string_view cMore);
+  // The reply text so far, from its first byte: it begins with the text of
+  // every earlier call, wherever that lives now, and its new bytes are
+  // taken. False when no thread could start: nothing is taken then, now or
+  // later, and the caller reads the text itself. Throws std::bad_alloc, and
+  // the bytes are then not taken.
+  bool append(std::string_view cSoFar);
   // How many bytes append has taken in all.
   std::size_t bytesTaken() const noexcept;
   // The reply rule's Value (replyValue) of every byte appended, once the
@@ -42,6 +46,7 @@ class ReplyReaderThread {
  private:
   struct Shared;
   std::unique_ptr<Shared> shared;
+  JsonCutFinder cuts;
   std::size_t nTaken = 0;
   bool lNoThread = false;
 };

@@ -99,18 +99,14 @@ std::string dumpFedThroughBuffer(std::string_view cText, std::size_t nPiece,
   return treeDump(reader.finish(buffer.view()));
 }
 
-// The reply rule through the reader on a thread of its own, fed in pieces
-// ending at aCuts (ascending), each from a text of its own that is gone
+// The reply rule through the reader on a thread of its own, told the text
+// so far at aCuts (ascending), each time as a text of its own that is gone
 // before the next, as a transfer's buffer may move or go.
 std::string dumpReadOnItsThread(std::string_view cText, const std::vector<std::size_t>& aCuts) {
   ReplyReaderThread reader;
-  std::size_t nAt = 0;
-  for (std::size_t nCut : aCuts) {
-    const std::string cPiece(cText.substr(nAt, nCut - nAt));
-    EXPECT_TRUE(reader.append(cPiece));
-    nAt = nCut;
-  }
-  EXPECT_TRUE(reader.append(std::string(cText.substr(nAt))));
+  for (std::size_t nCut : aCuts)
+    EXPECT_TRUE(reader.append(std::string(cText.substr(0, nCut))));
+  EXPECT_TRUE(reader.append(std::string(cText)));
   EXPECT_EQ(reader.bytesTaken(), cText.size());
   return treeDump(reader.finish());
 }
