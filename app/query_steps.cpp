@@ -61,7 +61,7 @@ void ArrivingReply::bodySoFar(std::string_view cBody, std::int64_t nAnnouncedByt
 Value ArrivingReply::replyValue(std::string_view cReply) {
   if (lReadAtEnd || reader.bytesTaken() > cReply.size() || !reader.append(cReply))
     return ws::replyValue(cReply);
-  return reader.finish();
+  return reader.finish(cReply);
 }
 
 WaitingForService::WaitingForService(std::string_view cTitle)

@@ -25,6 +25,8 @@ struct ReplyReaderThread::Shared {
   bool lEnded = false;              // no more bytes will come
   bool lStopped = false;            // the reply is dropped
   bool lReaderWaits = false;
+  bool lReadsNoMore = false;   // the reader has ended before the text did
+  bool lLeftToCaller = false;  // the text gave no cut for too long
   Value hResult;
   std::exception_ptr pFailure;
   std::thread reader;
@@ -81,22 +83,34 @@ void ReplyReaderThread::Shared::readUntilEnded() {
     std::string cTaken;
     std::size_t nCutNow = 0;
     bool lLast = false;
-    while (!lLast) {
+    while (!lLast && !oReader.done()) {
       if (!takeWaiting(cTaken, nCutNow, lLast)) return;
-      // Once the first value has ended, the rest of the text is never read.
-      if (oReader.done() || cTaken.empty()) continue;
       window.add(cTaken);
       oReader.advanceTo(window.text(), window.base(), nCutNow);
       window.letGoBefore(oReader.bytesRead());
+      // A text without a cut (one long string, nesting without commas) would
+      // be held here a second time, beside the caller's whole text: the
+      // caller reads it instead.
+      if (window.base() + window.text().size() - oReader.bytesRead() > kMaxUnreadBytes) {
+        const std::lock_guard lock(mutex);
+        lReadsNoMore = lLeftToCaller = true;
+        cWaiting.clear();
+        cvRoom.notify_one();
+        return;
+      }
     }
+    // Once the first value has ended, the rest of the text is never read.
     Value hReply = replyValue(oReader, window.text(), window.base());
     const std::lock_guard lock(mutex);
     hResult = std::move(hReply);
+    lReadsNoMore = true;
+    cWaiting.clear();
+    cvRoom.notify_one();
   } catch (...) {
-    {
-      const std::lock_guard lock(mutex);
-      pFailure = std::current_exception();
-    }
+    const std::lock_guard lock(mutex);
+    pFailure = std::current_exception();
+    lReadsNoMore = true;
+    cWaiting.clear();
     cvRoom.notify_one();  // a feeder that waits for room need not wait any more
   }
 }
@@ -131,9 +145,8 @@ bool ReplyReaderThread::append(std::string_view cSoFar) {
   bool lWake = false;
   {
     std::unique_lock lock(s.mutex);
-    s.cvRoom.wait(lock, [&] { return s.cWaiting.size() < kMaxWaitingBytes || s.pFailure; });
-    // After a failure finish tells; the bytes need not be kept.
-    if (!s.pFailure) s.cWaiting.append(cMore);
+    s.cvRoom.wait(lock, [&] { return s.cWaiting.size() < kMaxWaitingBytes || s.lReadsNoMore; });
+    if (!s.lReadsNoMore) s.cWaiting.append(cMore);
     s.nCut = nCut;
     lWake = s.lReaderWaits;
   }
@@ -146,9 +159,9 @@ std::size_t ReplyReaderThread::bytesTaken() const noexcept {
   return nTaken;
 }
 
-Value ReplyReaderThread::finish() {
+Value ReplyReaderThread::finish(std::string_view cWhole) {
   Shared& s = *shared;
-  if (!s.reader.joinable()) return replyValue(std::string_view());  // no byte came
+  if (!s.reader.joinable()) return replyValue(cWhole);  // no byte came
   {
     const std::lock_guard lock(s.mutex);
     s.lEnded = true;
@@ -156,6 +169,7 @@ Value ReplyReaderThread::finish() {
   s.cvBytes.notify_one();
   s.reader.join();
   if (s.pFailure) std::rethrow_exception(s.pFailure);
+  if (s.lLeftToCaller) return replyValue(cWhole);
   return std::move(s.hResult);
 }
 

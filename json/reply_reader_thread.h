@@ -22,6 +22,9 @@ namespace ws {
 class ReplyReaderThread {
  public:
   static constexpr std::size_t kMaxWaitingBytes = std::size_t{2} << 20;
+  // Unread text the reader holds at most: a text that gives it nothing to
+  // read up to for longer is read by finish, on the caller's thread.
+  static constexpr std::size_t kMaxUnreadBytes = std::size_t{32} << 20;
 
   ReplyReaderThread();
   // Stops the thread and drops what it read: a transfer that failed leaves
@@ -38,10 +41,12 @@ class ReplyReaderThread {
   bool append(std::string_view cSoFar);
   // How many bytes append has taken in all.
   std::size_t bytesTaken() const noexcept;
-  // The reply rule's Value (replyValue) of every byte appended, once the
-  // thread has read them. Throws std::bad_alloc when memory ran out on
-  // either thread, so that a tree cut short by it never shows. Call once.
-  Value finish();
+  // The reply rule's Value (replyValue) of cWhole, the whole text, which the
+  // last append has been given: the thread's reading of it, or the text read
+  // here when the thread left it (no thread started, no cut for too long).
+  // Throws std::bad_alloc when memory ran out on either thread, so that a
+  // tree cut short by it never shows. Call once.
+  Value finish(std::string_view cWhole);
 
  private:
   struct Shared;

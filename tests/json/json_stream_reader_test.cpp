@@ -108,7 +108,7 @@ std::string dumpReadOnItsThread(std::string_view cText, const std::vector<std::s
     EXPECT_TRUE(reader.append(std::string(cText.substr(0, nCut))));
   EXPECT_TRUE(reader.append(std::string(cText)));
   EXPECT_EQ(reader.bytesTaken(), cText.size());
-  return treeDump(reader.finish());
+  return treeDump(reader.finish(cText));
 }
 
 // Equal dumps, or the first line where they part (a whole dump can run to
@@ -211,9 +211,10 @@ TEST(JsonStreamReader, generatedRepliesCutAtRandomGiveTheWholeTextsTree) {
 
 // The reader on its own thread with more bytes than it lets wait: a flood
 // of empty containers, nesting past the depth bound, a reply followed by
-// megabytes of other bytes, fed faster than it reads, in pieces of a byte
-// to a megabyte. It holds the feeder back and still gives the reply rule's
-// Value; dropped at any point, it ends without a reply and without waiting.
+// megabytes of other bytes, a string longer than the reader holds unread,
+// fed faster than it reads, in pieces of a byte to a megabyte. It holds
+// the feeder back and still gives the reply rule's Value; dropped at any
+// point, it ends without a reply and without waiting.
 TEST(ReplyReaderThread, feedsFasterThanItReadsGiveTheReplyRulesValue_andDroppingItEndsIt) {
   std::string cDeep;
   for (int i = 0; i < 3000; ++i)
@@ -225,6 +226,7 @@ TEST(ReplyReaderThread, feedsFasterThanItReadsGiveTheReplyRulesValue_andDropping
       cDeep,
       cRecords,
       cRecords + "," + std::string(3 * ReplyReaderThread::kMaxWaitingBytes, 'x'),
+      "[\"" + std::string(ReplyReaderThread::kMaxUnreadBytes + (4 << 20), 'a') + "\",1,2]",
       "",
   };
   std::mt19937_64 rng(runSeed());
