@@ -267,9 +267,10 @@ TEST(XmlHttpDifferential, ourObjectDiffersFromTheSystemsOnlyWhereListed) {
     Seen theirs = throughTheSystems(exchange, cUrl);
     theirs.aFields["request reached"] = reachedText(service.requests(), nOurs);
     // Wine's object now and then refuses a good certificate on one handshake
-    // (about one run in ten): a difference not listed counts when a second
-    // exchange shows it too.
-    if (hasUnlistedDifference(exchange.cName, ours, theirs)) {
+    // (about one run in ten, and once seen twice in a row): a difference not
+    // listed counts when three more exchanges show it too.
+    for (int nAgain = 0; nAgain < 3 && hasUnlistedDifference(exchange.cName, ours, theirs);
+         ++nAgain) {
       const std::size_t nBeforeAgain = service.requests().size();
       theirs = throughTheSystems(exchange, cUrl);
       theirs.aFields["request reached"] = reachedText(service.requests(), nBeforeAgain);
