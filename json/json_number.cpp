@@ -14,31 +14,7 @@ namespace ws {
 
 namespace {
 
-// Up to eight digits read as one little-endian word: how many the word
-// starts with, and their value.
-constexpr std::uint64_t kZeros = 0x3030303030303030ull;
-
-unsigned leadingDigits(std::uint64_t nDigitBytes) noexcept {
-  // nDigitBytes holds each byte less '0': a digit is 0-9, and adding 6 keeps
-  // it below 16. Borrows and carries only reach bytes above a non-digit, so
-  // the lowest flag is exact.
-  const std::uint64_t nFlags =
-      (nDigitBytes | (nDigitBytes + 0x0606060606060606ull)) & 0xF0F0F0F0F0F0F0F0ull;
-  return nFlags ? static_cast<unsigned>(__builtin_ctzll(nFlags)) / 8 : 8;
-}
-
-// The value of the first nCount (1-8) digits of the word.
-std::uint32_t digitsValue(std::uint64_t nDigitBytes, unsigned nCount) noexcept {
-  std::uint64_t eight = nDigitBytes << (8 * (8 - nCount));  // leading zeros in front
-  eight = eight * 10 + (eight >> 8);                        // pairs of digits
-  eight = (((eight & 0x000000FF000000FFull) * 0x000F424000000064ull) +
-           (((eight >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
-          32;
-  return static_cast<std::uint32_t>(eight);
-}
-
-constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
-                                          100000, 1000000, 10000000, 100000000};
+using namespace number_words;
 
 // The decimal place of a number's first significant digit: 1 for 3.5, 0 for
 // 0.35, -1 for 0.035, shifted by the exponent. Positive means |number| >= 1.
@@ -109,30 +85,13 @@ struct DecimalDigits {
     if (lTruncated || nExponent >= static_cast<std::int64_t>(kExponentLimit) ||
         nExponent <= -static_cast<std::int64_t>(kExponentLimit))
       return false;
-    const std::int64_t nPower = nPowerOfTen + nExponent;
-    using Format = fast_float::binary_format<double>;
-    if (nMantissa == 0) {
-      nValue = lNegative ? -0.0 : 0.0;
-      return true;
-    }
-    if (nPower >= -22 && nPower <= 22 && nMantissa <= Format::max_mantissa_fast_path()) {
-      // Both factors are exact doubles, so one rounding gives the nearest.
-      nValue = static_cast<double>(nMantissa);
-      nValue = nPower < 0 ? nValue / Format::exact_power_of_ten(-nPower)
-                          : nValue * Format::exact_power_of_ten(nPower);
-      if (lNegative) nValue = -nValue;
-      return true;
-    }
-    const fast_float::adjusted_mantissa am = fast_float::compute_float<Format>(nPower, nMantissa);
-    if (am.power2 < 0) return false;
-    fast_float::to_float(lNegative, am, nValue);
-    return true;
+    return exactToDouble(nMantissa, nPowerOfTen + nExponent, lNegative, nValue);
   }
 };
 
 }  // namespace
 
-const char* readJsonNumber(const char* p, const char* pEnd, Value& out) {
+const char* readAnyJsonNumber(const char* p, const char* pEnd, Value& out) {
   const char* pStart = p;
   const bool lNegative = *p == '-';
   if (lNegative) ++p;

@@ -294,7 +294,10 @@ class Value {
 
   Tag tag() const noexcept { return big.tag; }
   bool holdsShared() const noexcept {
-    return static_cast<std::uint8_t>(big.tag) - static_cast<std::uint8_t>(Tag::HeapString) <=
+    // One unsigned comparison: the tags below HeapString wrap around past
+    // the range (as int, the difference would be negative and pass).
+    return static_cast<std::uint8_t>(static_cast<std::uint8_t>(big.tag) -
+                                     static_cast<std::uint8_t>(Tag::HeapString)) <=
            static_cast<std::uint8_t>(Tag::MapWithoutBlock) -
                static_cast<std::uint8_t>(Tag::HeapString);
   }

@@ -32,6 +32,36 @@ TEST(Value, typeLettersCoverEveryKind) {
     EXPECT_EQ(c.value.typeLetter(), c.letter);
 }
 
+// Releasing a tree skips the values that share nothing (and frees arrays of
+// them without visiting each): a scalar taken for shared costs a call per
+// value, a shared one taken for plain would leak or be freed under a holder.
+TEST(Value, onlyHeapStringsAndSharedInstancesAreNotPlain) {
+  struct Case {
+    Value value;
+    bool lPlain;
+  };
+  const Case cases[] = {
+      {Value(), true},
+      {Value::logical(false), true},
+      {Value::integer(7), true},
+      {Value::integer(INT64_MIN), true},
+      {Value::floating(-0.5, 1), true},
+      {Value::date(julianFromDate(2026, 1, 2)), true},
+      {Value::timestamp(julianFromDate(2026, 1, 2), 1000), true},
+      {Value::pointer(nullptr), true},
+      {Value::string("fifteen bytes.."), true},
+      {Value::string("sixteen bytes..."), false},
+      {Value::symbol("MAIN"), false},
+      {Value::array(), false},
+      {Value::map(), false},
+      {Value::emptyArrayWithoutBlock(), false},
+      {Value::emptyMapWithoutBlock(), false},
+      {makeBlock([](std::span<const Value>) { return Value(); }), false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.value.isPlain(), c.lPlain) << "type " << c.value.typeLetter();
+}
+
 TEST(Value, numbersKeepKindWidthAndDecimals) {
   struct Case {
     Value value;
