@@ -181,9 +181,13 @@ void adoptAbandoned(Pool& pool) {
   }
 }
 
-// A tree being read fills its slabs in order, so the chunk's pages are all
-// written soon: one call maps them at once, instead of a page fault each
-// (256 a chunk). A system without the call leaves them to fault in.
+// A large tree being read fills its slabs in order, so the chunk's pages
+// are all written soon: one call maps them at once, instead of a page fault
+// each (256 a chunk). Only a pool past its first chunks does so: a small
+// tree would pay for pages it never writes. A system without the call
+// leaves them to fault in.
+constexpr std::size_t kMapAtOnceAfterSlabs = 8 * kSlabsPerChunk;
+
 void mapPagesAtOnce(char* pChunk, std::size_t nBytes) noexcept {
 #ifdef MADV_POPULATE_WRITE
   ::madvise(pChunk, nBytes, MADV_POPULATE_WRITE);
@@ -196,7 +200,7 @@ void mapPagesAtOnce(char* pChunk, std::size_t nBytes) noexcept {
 void addChunk(Pool& pool) {
   auto* pChunk =
       static_cast<char*>(::operator new (kSlabBytes* kSlabsPerChunk, std::align_val_t{kSlabBytes}));
-  mapPagesAtOnce(pChunk, kSlabBytes * kSlabsPerChunk);
+  if (pool.nOwned >= kMapAtOnceAfterSlabs) mapPagesAtOnce(pChunk, kSlabBytes * kSlabsPerChunk);
   for (std::size_t i = 0; i < kSlabsPerChunk; ++i) {
     Slab* pSlab = new (pChunk + i * kSlabBytes) Slab{};
     if (pool.lEnded) {
