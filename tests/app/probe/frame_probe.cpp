@@ -85,7 +85,11 @@ bool limitAddressSpace(std::size_t nHeadroom) {
 #endif
 }
 
-constexpr std::size_t kHeadroom = 48u << 20;
+// Room for the toolkit's own threads and caches as they start, whatever the
+// machine's load (a 48 MiB headroom let a thread fail to start now and
+// then), and still less than the 96 MiB that each case's failing
+// allocation needs.
+constexpr std::size_t kHeadroom = 80u << 20;
 
 void postKey(QWidget* pTarget, int nKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QCoreApplication::postEvent(pTarget, new QKeyEvent(QEvent::KeyPress, nKey, modifiers));
