@@ -53,14 +53,13 @@ void QueryLocals::fill(const ServiceRequest& request) {
 }
 
 void ArrivingReply::bodySoFar(std::string_view cBody, std::int64_t nAnnouncedBytes) {
-  if (nAnnouncedBytes < 0 || lReadAtEnd) return;
+  if (nAnnouncedBytes < 0) return;
+  // When no thread can start, finish reads the whole text.
   if (const std::optional<std::string_view> cText = bodyPastByteOrderMark(cBody))
-    lReadAtEnd = !reader.append(*cText);
+    reader.append(*cText);
 }
 
 Value ArrivingReply::replyValue(std::string_view cReply) {
-  if (lReadAtEnd || reader.bytesTaken() > cReply.size() || !reader.append(cReply))
-    return ws::replyValue(cReply);
   return reader.finish(cReply);
 }
 

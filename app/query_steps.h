@@ -65,7 +65,6 @@ class ArrivingReply {
 
  private:
   ReplyReaderThread reader;
-  bool lReadAtEnd = false;  // no thread could start: the text is read whole
 };
 
 // The exchange step's companion: while it lives, a wait of more than a

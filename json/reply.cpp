@@ -1,8 +1,6 @@
 #include "json/reply.h"
 
-#include <algorithm>
-#include <cstring>
-#include <memory>
+#include "json/text_window.h"
 
 namespace ws {
 
@@ -12,43 +10,6 @@ namespace {
 Value emptyMapForNil(Value hReply) {
   return hReply.isNil() ? Value::map() : hReply;
 }
-
-// The text of a reply read in pieces, from the first byte not yet let go of
-// (at nBase in the whole text) to the last byte read.
-class TextWindow {
- public:
-  static constexpr std::size_t kPiece = std::size_t{1} << 20;
-
-  std::string_view text() const noexcept { return {pBuffer.get(), nSize}; }
-  std::size_t base() const noexcept { return nBase; }
-  // Lets go of the text before nUpTo (in the whole text), once that is at
-  // least half of what is held, so moving the rest costs less than it frees.
-  void letGoBefore(std::size_t nUpTo) noexcept {
-    const std::size_t nGone = nUpTo - nBase;
-    if (nGone == 0 || nGone < nSize / 2) return;
-    std::memmove(pBuffer.get(), pBuffer.get() + nGone, nSize - nGone);
-    nSize -= nGone;
-    nBase = nUpTo;
-  }
-  // Room for the next piece after the text held.
-  std::span<char> room() {
-    if (nCapacity - nSize < kPiece) {
-      const std::size_t nGrown = std::max(2 * nCapacity, nSize + kPiece);
-      auto pGrown = std::make_unique_for_overwrite<char[]>(nGrown);
-      if (nSize) std::memcpy(pGrown.get(), pBuffer.get(), nSize);
-      pBuffer = std::move(pGrown);
-      nCapacity = nGrown;
-    }
-    return {pBuffer.get() + nSize, kPiece};
-  }
-  void took(std::size_t nBytes) noexcept { nSize += std::min(nBytes, kPiece); }
-
- private:
-  std::unique_ptr<char[]> pBuffer;
-  std::size_t nCapacity = 0;
-  std::size_t nSize = 0;
-  std::size_t nBase = 0;
-};
 
 }  // namespace
 

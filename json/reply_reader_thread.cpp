@@ -11,6 +11,7 @@
 
 #include "json/json_reader.h"
 #include "json/reply.h"
+#include "json/text_window.h"
 
 namespace ws {
 
@@ -35,32 +36,10 @@ struct ReplyReaderThread::Shared {
   // The bytes waiting, swapped into cInto, and the cut; false once the
   // reader should end.
   bool takeWaiting(std::string& cInto, std::size_t& nCutNow, bool& lLast);
+  // The reader takes no more bytes, and a feeder that waits for room goes
+  // on. The mutex is held.
+  void takeNoMore();
 };
-
-namespace {
-
-// The reader's own copy of the text: from the first byte it has not read
-// (at nBase in the whole text) to the last byte it was given.
-class ReaderWindow {
- public:
-  std::string_view text() const noexcept { return cText; }
-  std::size_t base() const noexcept { return nBase; }
-  void add(const std::string& cMore) { cText.append(cMore); }
-  // Lets go of the text before nUpTo once that is at least half of what is
-  // held, so that moving the rest costs less than it frees.
-  void letGoBefore(std::size_t nUpTo) {
-    const std::size_t nGone = nUpTo - nBase;
-    if (nGone == 0 || nGone < cText.size() / 2) return;
-    cText.erase(0, nGone);
-    nBase = nUpTo;
-  }
-
- private:
-  std::string cText;
-  std::size_t nBase = 0;
-};
-
-}  // namespace
 
 bool ReplyReaderThread::Shared::takeWaiting(std::string& cInto, std::size_t& nCutNow, bool& lLast) {
   std::unique_lock lock(mutex);
@@ -76,10 +55,16 @@ bool ReplyReaderThread::Shared::takeWaiting(std::string& cInto, std::size_t& nCu
   return true;
 }
 
+void ReplyReaderThread::Shared::takeNoMore() {
+  lReadsNoMore = true;
+  cWaiting.clear();
+  cvRoom.notify_one();
+}
+
 void ReplyReaderThread::Shared::readUntilEnded() {
   try {
     JsonStreamReader oReader;
-    ReaderWindow window;
+    TextWindow window;
     std::string cTaken;
     std::size_t nCutNow = 0;
     bool lLast = false;
@@ -93,9 +78,8 @@ void ReplyReaderThread::Shared::readUntilEnded() {
       // caller reads it instead.
       if (window.base() + window.text().size() - oReader.bytesRead() > kMaxUnreadBytes) {
         const std::lock_guard lock(mutex);
-        lReadsNoMore = lLeftToCaller = true;
-        cWaiting.clear();
-        cvRoom.notify_one();
+        lLeftToCaller = true;
+        takeNoMore();
         return;
       }
     }
@@ -103,15 +87,11 @@ void ReplyReaderThread::Shared::readUntilEnded() {
     Value hReply = replyValue(oReader, window.text(), window.base());
     const std::lock_guard lock(mutex);
     hResult = std::move(hReply);
-    lReadsNoMore = true;
-    cWaiting.clear();
-    cvRoom.notify_one();
+    takeNoMore();
   } catch (...) {
     const std::lock_guard lock(mutex);
     pFailure = std::current_exception();
-    lReadsNoMore = true;
-    cWaiting.clear();
-    cvRoom.notify_one();  // a feeder that waits for room need not wait any more
+    takeNoMore();
   }
 }
 
@@ -130,6 +110,10 @@ bool ReplyReaderThread::append(std::string_view cSoFar) {
   if (lNoThread) return false;
   if (cSoFar.size() <= nTaken) return true;
   const std::string_view cMore = cSoFar.substr(nTaken);
+  if (lReaderDone) {  // nothing more to copy or to look for cuts in
+    nTaken = cSoFar.size();
+    return true;
+  }
   Shared& s = *shared;
   if (!s.reader.joinable()) {
     try {
@@ -149,6 +133,7 @@ bool ReplyReaderThread::append(std::string_view cSoFar) {
     if (!s.lReadsNoMore) s.cWaiting.append(cMore);
     s.nCut = nCut;
     lWake = s.lReaderWaits;
+    lReaderDone = s.lReadsNoMore;
   }
   nTaken += cMore.size();
   if (lWake) s.cvBytes.notify_one();
@@ -161,7 +146,10 @@ std::size_t ReplyReaderThread::bytesTaken() const noexcept {
 
 Value ReplyReaderThread::finish(std::string_view cWhole) {
   Shared& s = *shared;
-  if (!s.reader.joinable()) return replyValue(cWhole);  // no byte came
+  // No byte came, no thread could start, or the whole text is not the one
+  // the bytes came from.
+  if (!s.reader.joinable() || cWhole.size() < nTaken) return replyValue(cWhole);
+  append(cWhole);
   {
     const std::lock_guard lock(s.mutex);
     s.lEnded = true;

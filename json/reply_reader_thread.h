@@ -41,9 +41,10 @@ class ReplyReaderThread {
   bool append(std::string_view cSoFar);
   // How many bytes append has taken in all.
   std::size_t bytesTaken() const noexcept;
-  // The reply rule's Value (replyValue) of cWhole, the whole text, which the
-  // last append has been given: the thread's reading of it, or the text read
-  // here when the thread left it (no thread started, no cut for too long).
+  // The reply rule's Value (replyValue) of cWhole, the whole text, which
+  // begins with the text of every append: the thread's reading of it, or the
+  // text read here when the thread left it (no thread started, no cut for
+  // too long).
   // Throws std::bad_alloc when memory ran out on either thread, so that a
   // tree cut short by it never shows. Call once.
   Value finish(std::string_view cWhole);
@@ -54,6 +55,7 @@ class ReplyReaderThread {
   JsonCutFinder cuts;
   std::size_t nTaken = 0;
   bool lNoThread = false;
+  bool lReaderDone = false;  // the reader takes no more bytes
 };
 
 }  // namespace ws
